@@ -1,0 +1,54 @@
+#pragma once
+// The mixer's voices: what each plays, where it stands in its sample and how loud it is.
+// Channel i of the replay drives voice i; the mixer mixes voices 0 to mixedVoiceCount - 1.
+
+#include <array>
+#include <cstdint>
+
+#include "music/song.h"
+
+namespace vorlane {
+
+inline constexpr int voiceCount = 256;
+inline constexpr int mixedVoiceCount = 32;
+
+// Voice::direction values.
+inline constexpr std::int32_t DirectionForward = 1;
+inline constexpr std::int32_t DirectionBackward = 2;
+
+// Position and step are 32.32 fixed point: position + positionFrac / 2^32 samples.
+struct Voice {
+    std::int32_t index = 0;
+    std::int32_t frequency = 0;     // Hz
+    std::int32_t volume = 0;        // 0..127
+    std::int32_t panning = 0;       // 0 left, 128 centre, 255 right
+    std::int32_t sampleOffset = 0;  // start position of the next trigger, in samples
+    const Sample* sample = nullptr;  // null: silent and unmixed
+    std::uint8_t leftVolume = 0;     // target gains, 0..255
+    std::uint8_t rightVolume = 0;
+    std::int32_t position = 0;
+    std::uint32_t positionFrac = 0;
+    std::uint32_t stepFrac = 0;
+    std::int32_t step = 0;
+    std::int32_t direction = 0;
+    std::uint8_t rampTargetLeft = 0;
+    std::uint8_t rampTargetRight = 0;
+    std::uint8_t currentLeft = 0;
+    std::uint8_t currentRight = 0;
+    float rampStepLeft = 0.0f;
+    float rampStepRight = 0.0f;
+    std::int32_t rampFramesLeft = 0;
+};
+
+inline std::array<Voice, voiceCount> voices{};
+
+// Sets every voice to zero, then gives voice i its index i and a step of 1 (opening the output).
+inline void ResetVoices() {
+    for (int i = 0; i < voiceCount; ++i) {
+        voices[i] = Voice{};
+        voices[i].index = i;
+        voices[i].step = 1;
+    }
+}
+
+}  // namespace vorlane
