@@ -1,0 +1,133 @@
+#include "platform/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "platform/run_options.h"
+#include "platform/wav_writer.h"
+
+namespace vorlane::platform {
+namespace {
+
+constexpr int rate = 44000;
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+std::filesystem::path TempPath(const char* name) {
+    return std::filesystem::temp_directory_path() /
+           (std::string(name) + "_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            ".wav");
+}
+
+void WaitMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+class AudioDeviceTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetRunOptions(RunOptions{}); }
+};
+
+TEST_F(AudioDeviceTest, HeadlessIsTheDefaultAndCountsNothingBeforePlaying) {
+    auto device = OpenAudioDevice(rate);
+    ASSERT_NE(device, nullptr);
+    WaitMs(20);
+    EXPECT_EQ(device->BytesPlayed(), 0u);
+}
+
+TEST_F(AudioDeviceTest, HeadlessPlayPositionAdvancesInRealTimeInWholeFrames) {
+    auto device = OpenHeadlessAudioDevice(rate);
+    std::vector<std::int16_t> ring(2 * 880, 0);
+    const auto start = std::chrono::steady_clock::now();
+    device->PlayLoop(ring);
+    WaitMs(100);
+    const std::uint64_t played = device->BytesPlayed();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(played % 4, 0u);
+    // Never ahead of the clock, and not more than a few milliseconds behind it.
+    EXPECT_LE(played, static_cast<std::uint64_t>(elapsed * rate * 4) + 4);
+    EXPECT_GE(played, static_cast<std::uint64_t>(0.09 * rate * 4));
+    device->Reset();
+    WaitMs(10);
+    EXPECT_EQ(device->BytesPlayed(), 0u);
+}
+
+TEST_F(AudioDeviceTest, RecordingHoldsWhatWasPlayedLoopingTheRing) {
+    const auto path = TempPath("audio_record");
+    RunOptions options;
+    options.recordAudioPath = path.string();
+    SetRunOptions(options);
+    // A short ring with a distinct value in every slot, played several times over.
+    std::vector<std::int16_t> ring(2 * 100);
+    for (std::size_t i = 0; i < ring.size(); ++i) ring[i] = static_cast<std::int16_t>(i * 3 - 250);
+    std::uint64_t played = 0;
+    {
+        auto device = OpenAudioDevice(rate);
+        ASSERT_NE(device, nullptr);
+        device->PlayLoop(ring);
+        WaitMs(30);
+        played = device->BytesPlayed();
+        device->Reset();  // the recording ends here, however long the device stays open
+        WaitMs(20);
+    }
+    const auto bytes = ReadFile(path);
+    std::filesystem::remove(path);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(Le32(bytes, 24), static_cast<std::uint32_t>(rate));
+    const std::uint32_t dataBytes = Le32(bytes, 40);
+    EXPECT_EQ(dataBytes, bytes.size() - 44);
+    EXPECT_GE(dataBytes, played);
+    EXPECT_LT(dataBytes, played + 4 * rate / 100);  // the reset came within a few ms of the query
+    for (std::size_t v = 0; v < dataBytes / 2; ++v) {
+        const auto value = static_cast<std::int16_t>(bytes[44 + 2 * v] | bytes[45 + 2 * v] << 8);
+        ASSERT_EQ(value, ring[v % ring.size()]) << "value " << v;
+    }
+}
+
+TEST_F(AudioDeviceTest, UnwritableRecordingPathFailsTheOpen) {
+    RunOptions options;
+    options.recordAudioPath = "/nonexistent-folder/out.wav";
+    SetRunOptions(options);
+    EXPECT_EQ(OpenAudioDevice(rate), nullptr);
+}
+
+TEST(WavWriter, HeaderDescribesSixteenBitStereoAndTheDataLength) {
+    const auto path = TempPath("wav_writer");
+    WavWriter wav;
+    ASSERT_TRUE(wav.Open(path.string(), 22050));
+    const std::vector<std::int16_t> values{1, -1, 32767, -32768};
+    EXPECT_TRUE(wav.Write(values));
+    EXPECT_TRUE(wav.Close());
+    const auto bytes = ReadFile(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(bytes.size(), 44u + 8u);
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(Le32(bytes, 4), 36u + 8u);
+    EXPECT_EQ(bytes[20] | bytes[21] << 8, 1);   // PCM
+    EXPECT_EQ(bytes[22] | bytes[23] << 8, 2);   // channels
+    EXPECT_EQ(Le32(bytes, 24), 22050u);
+    EXPECT_EQ(Le32(bytes, 28), 22050u * 4);
+    EXPECT_EQ(bytes[32] | bytes[33] << 8, 4);   // block align
+    EXPECT_EQ(bytes[34] | bytes[35] << 8, 16);  // bits
+    EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+    EXPECT_EQ(Le32(bytes, 40), 8u);
+    EXPECT_EQ(bytes[50], 0x00);
+    EXPECT_EQ(bytes[51], 0x80);  // -32768, little-endian
+}
+
+}  // namespace
+}  // namespace vorlane::platform
