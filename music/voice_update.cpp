@@ -1,0 +1,117 @@
+#include "music/voice_update.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "music/output.h"
+
+namespace vorlane {
+
+namespace {
+
+// 255 / 2^35: full scale (64 x 64 x 65536 x 64 = 2^34) gives 127.5.
+constexpr double kVolumeScale = 255.0 / 34359738368.0;
+// The single-precision value nearest 1/768 (one octave of linear periods), widened.
+constexpr double kOctaveFraction = static_cast<double>(1.0f / 768.0f);
+constexpr std::int32_t kAmigaClock = 14317056;
+constexpr std::int32_t kLowestSteppedFrequency = 100;
+// Steps stay below this many samples per frame: the mixer counts frames to a loop boundary in 8.24.
+constexpr std::int64_t kStepLimit = 256;
+
+std::int32_t TruncateToInt32(double value) {
+    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double highest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(value, lowest, highest));
+}
+
+void Restart(Voice& voice, const Sample& sample) {
+    voice.sample = &sample;
+    const std::uint64_t loopEnd = std::uint64_t{sample.loopStart} + sample.loopLength;
+    if (static_cast<std::uint32_t>(voice.sampleOffset) >= loopEnd) {
+        voice.sampleOffset = 0;
+    }
+    voice.position = voice.sampleOffset;
+    voice.positionFrac = 0;
+    voice.sampleOffset = 0;
+    voice.direction = DirectionForward;
+}
+
+void SetVolumeBytes(Voice& voice, std::int32_t panning) {
+    voice.leftVolume = static_cast<std::uint8_t>(voice.volume * (255 - panning) / 255);
+    voice.rightVolume = static_cast<std::uint8_t>(voice.volume * panning / 255);
+}
+
+void UpdateVolume(Voice& voice, const Channel& channel, const Song& song) {
+    const double v = static_cast<double>(channel.volume + channel.volumeDelta) *
+                     channel.volumeEnvelopeState.value * channel.fadeoutVolume * song.globalVolume *
+                     kVolumeScale;
+    // Out-of-range module data (sample volumes above 64, envelope values above 64) cannot push the
+    // volume bytes past the range the mixer is given.
+    voice.volume = std::clamp(TruncateToInt32(v), 0, 127);
+    SetVolumeBytes(voice, voice.panning);
+}
+
+void UpdatePanning(Voice& voice, const Channel& channel) {
+    const std::int64_t distance = std::abs(std::int64_t{channel.panning} - 128);
+    const std::int64_t reach = (128 - distance) / 32;
+    const std::int64_t q =
+        reach * (std::int64_t{channel.panningEnvelopeState.value} - 32) + channel.panning;
+    voice.panning = static_cast<std::int32_t>(std::clamp<std::int64_t>(q, 0, 255));
+    SetVolumeBytes(voice, voice.panning);
+}
+
+std::int32_t Frequency(const Channel& channel, const Song& song, std::int64_t period) {
+    if (UsesLinearFrequencies(song)) {
+        const std::int64_t offset = 4608 - std::int64_t{channel.period} + channel.periodDelta;
+        return TruncateToInt32(8363.0 * std::pow(2.0, static_cast<double>(offset) * kOctaveFraction));
+    }
+    return static_cast<std::int32_t>(kAmigaClock / period);
+}
+
+void UpdatePitch(Voice& voice, const Channel& channel, const Song& song, std::int64_t period) {
+    voice.frequency = Frequency(channel, song, period);
+    const std::int64_t rate = mixRate;
+    if (rate <= 0) {
+        return;
+    }
+    const std::int64_t stepped =
+        std::clamp<std::int64_t>(voice.frequency, kLowestSteppedFrequency, kStepLimit * rate - 1);
+    voice.step = static_cast<std::int32_t>(stepped / rate);
+    voice.stepFrac = static_cast<std::uint32_t>(((stepped % rate) << 32) / rate);
+}
+
+void Silence(Voice& voice) {
+    voice.positionFrac = 0;
+    voice.position = 0;
+    voice.sample = nullptr;
+    voice.sampleOffset = 0;
+}
+
+}  // namespace
+
+void UpdateVoice(Channel& channel, const Sample& sample, const Song& song) {
+    Voice& voice = *channel.voice;
+    const std::int64_t period = std::int64_t{channel.period} + channel.periodDelta;
+    if (period == 0) {
+        channel.flags &= static_cast<std::uint8_t>(~Channel::Pitch);
+    }
+    if (channel.flags & Channel::Trigger) {
+        Restart(voice, sample);
+    }
+    if (channel.flags & Channel::Volume) {
+        UpdateVolume(voice, channel, song);
+    }
+    if (channel.flags & Channel::Panning) {
+        UpdatePanning(voice, channel);
+    }
+    if (channel.flags & Channel::Pitch) {
+        UpdatePitch(voice, channel, song, period);
+    }
+    if (channel.flags & Channel::Stop) {
+        Silence(voice);
+    }
+}
+
+}  // namespace vorlane
