@@ -37,8 +37,11 @@ extern std::atomic<bool> threadFinished;  // mixing thread: set when it ends (an
 // out of range; 0 when the device cannot be opened (the earlier device is closed by then).
 int OpenOutput(std::int32_t rate);
 
-// Resets and closes the device. Stop playback first.
+// Resets and closes the device, ending playback first if it still runs.
 void CloseOutput();
+
+// Whether a device is open.
+bool OutputIsOpen();
 
 // Stops whatever plays, resets the song's playback state and its channels, renders the whole
 // ring, hands it to the device and starts the mixing thread. 1, or 0 for a null song.

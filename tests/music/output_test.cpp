@@ -1,0 +1,398 @@
+#include "music/output.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "music/mixer.h"
+#include "music/module_source.h"
+#include "music/voice.h"
+#include "platform/run_options.h"
+
+namespace vorlane {
+namespace {
+
+void WaitMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+
+// A forward-looped sample holding one value throughout, long enough never to reach its loop.
+std::unique_ptr<Sample> ConstantSample(std::int16_t value, std::uint32_t length = 1 << 20) {
+    auto sample = std::make_unique<Sample>();
+    sample->length = length;
+    sample->loopLength = length;
+    sample->loopMode = LoopForward;
+    sample->bits = 16;
+    sample->data = std::make_unique<std::int16_t[]>(length + sampleDataPadding);
+    std::fill_n(sample->data.get(), length + sampleDataPadding, value);
+    return sample;
+}
+
+// Starts voice 0 on sample at step 1.0 with both gains already at full: no ramp runs.
+void StartVoice(const Sample* sample) {
+    Voice& v = voices[0];
+    v.sample = sample;
+    v.position = 0;
+    v.positionFrac = 0;
+    v.step = 1;
+    v.stepFrac = 0;
+    v.direction = DirectionForward;
+    v.leftVolume = v.rightVolume = v.currentLeft = v.currentRight = 255;
+    v.rampTargetLeft = v.rampTargetRight = 255;
+    v.rampFramesLeft = 0;
+}
+
+void InstallHooks() {
+    InstallFileCallbacks(ResourceOpen, ResourceClose, ResourceRead, ResourceSeek, ResourceTell);
+}
+
+class OutputTest : public ::testing::Test {
+protected:
+    void SetUp() override { InstallHooks(); }
+    void TearDown() override {
+        StopPlayback(&song);
+        CloseOutput();
+        platform::SetRunOptions(platform::RunOptions{});
+    }
+
+    // Gives the fixture's song a tick handler of the test's own: the replay engine plays no part.
+    Song* UseSong(TickHandler handler, std::int16_t bpm = 125) {
+        song.tickHandler = handler;
+        song.defaultBpm = bpm;
+        song.defaultSpeed = 6;
+        song.channelCount = 1;
+        return &song;
+    }
+
+    Song song;  // outlives any mixing thread: TearDown stops playback first
+};
+
+struct RateCase {
+    std::int32_t rate;
+    std::int32_t blockLength;
+    std::int32_t ringLength;
+    std::int32_t rampLength;
+};
+
+class OutputRateTest : public OutputTest, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(OutputRateTest, OpenFixesBlockRingAndRampSizes) {
+    const RateCase c = GetParam();
+    ASSERT_EQ(OpenOutput(c.rate), 1);
+    EXPECT_TRUE(OutputIsOpen());
+    EXPECT_EQ(mixRate, c.rate);
+    EXPECT_EQ(blockLength, c.blockLength);
+    EXPECT_EQ(ringLength, c.ringLength);
+    EXPECT_EQ(ringLength / blockLength, 100);
+    EXPECT_EQ(rampLength, c.rampLength);
+    EXPECT_FLOAT_EQ(invRampLength, 1.0f / static_cast<float>(c.rampLength));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, OutputRateTest,
+                         ::testing::Values(RateCase{44000, 880, 88000, 127},
+                                           RateCase{44100, 884, 88400, 128},
+                                           RateCase{22050, 444, 44400, 64},
+                                           RateCase{48000, 960, 96000, 139},
+                                           RateCase{11025, 220, 22000, 32},
+                                           RateCase{8000, 160, 16000, 23}));
+
+TEST_F(OutputTest, OpenResetsEveryVoice) {
+    voices[7].volume = 99;
+    voices[200].sample = &emptySample;
+    ASSERT_EQ(OpenOutput(44000), 1);
+    for (int i = 0; i < voiceCount; ++i) {
+        EXPECT_EQ(voices[i].index, i);
+        EXPECT_EQ(voices[i].step, 1);
+    }
+    EXPECT_EQ(voices[7].volume, 0);
+    EXPECT_EQ(voices[200].sample, nullptr);
+}
+
+TEST_F(OutputTest, MissingHookRefusesAndLeavesTheDeviceAlone) {
+    ASSERT_EQ(OpenOutput(44000), 1);
+    InstallFileCallbacks(ResourceOpen, ResourceClose, ResourceRead, ResourceSeek, nullptr);
+    EXPECT_EQ(OpenOutput(22050), 0);
+    EXPECT_TRUE(OutputIsOpen());
+    EXPECT_EQ(mixRate, 44000);
+    EXPECT_EQ(blockLength, 880);
+
+    CloseOutput();
+    EXPECT_EQ(OpenOutput(44000), 0);
+    EXPECT_FALSE(OutputIsOpen());
+}
+
+TEST_F(OutputTest, RateWithoutSensibleBlocksIsRefused) {
+    ASSERT_EQ(OpenOutput(44000), 1);
+    for (std::int32_t rate : {0, -44000, minMixRate - 1, maxMixRate + 1}) {
+        EXPECT_EQ(OpenOutput(rate), 0) << rate;
+        EXPECT_EQ(mixRate, 44000);
+        EXPECT_TRUE(OutputIsOpen());
+    }
+}
+
+TEST_F(OutputTest, TempoGivesFramesPerTick) {
+    mixRate = 44000;
+    const struct {
+        std::int32_t bpm, frames;
+    } cases[] = {{125, 880}, {127, 866}, {32, 3437}, {255, 431}};
+    for (const auto& c : cases) {
+        Song tempoSong;
+        SetTempo(tempoSong, c.bpm);
+        EXPECT_EQ(tempoSong.bpm, c.bpm);
+        EXPECT_EQ(tempoSong.samplesPerTick, c.frames) << c.bpm;
+    }
+}
+
+TEST_F(OutputTest, TempoEqualsTheIntegerQuotientForEveryRateAndBpm) {
+    Song tempoSong;
+    int mismatches = 0;
+    for (std::int32_t rate = 1; rate <= 96000; ++rate) {
+        mixRate = rate;
+        for (std::int32_t bpm = 1; bpm <= 255; ++bpm) {
+            SetTempo(tempoSong, bpm);
+            const std::int32_t quotient = std::max(rate * 5 / (2 * bpm), 1);
+            if (tempoSong.samplesPerTick != quotient && ++mismatches <= 5) {
+                ADD_FAILURE() << "rate " << rate << " bpm " << bpm << ": " << tempoSong.samplesPerTick
+                              << " != " << quotient;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(OutputTest, TempoWithoutFiniteTickTakesTheFallbackAndNeverZeroFrames) {
+    mixRate = 44000;
+    for (std::int32_t bpm : {0, -1, -32768}) {
+        Song tempoSong;
+        SetTempo(tempoSong, bpm);
+        EXPECT_EQ(tempoSong.bpm, fallbackBpm);
+        EXPECT_EQ(tempoSong.samplesPerTick, 880);
+    }
+    mixRate = 8000;
+    Song fast;
+    SetTempo(fast, 32767);  // 8000 x 5 / 65534 rounds to no frames at all
+    EXPECT_EQ(fast.samplesPerTick, 1);
+}
+
+// Tick handlers record where voice 0 stands when they run: it moves one sample per frame.
+std::vector<std::int32_t> tickPositions;
+std::unique_ptr<Sample> tickSample;
+
+void RecordTick(Song&) {
+    if (voices[0].sample == nullptr) {
+        StartVoice(tickSample.get());
+    }
+    tickPositions.push_back(voices[0].position);
+}
+
+TEST_F(OutputTest, FirstBlockRunsTheTickHandlerBeforeMixing) {
+    tickPositions.clear();
+    tickSample = ConstantSample(1000);
+    ASSERT_EQ(ConfigureOutput(44000), 1);
+    ASSERT_EQ(BeginRender(UseSong(RecordTick)), 1);
+    FillBlock();
+    ASSERT_FALSE(tickPositions.empty());
+    EXPECT_EQ(tickPositions[0], 0);
+    // The voice the first tick started sounds from the block's first frame on.
+    const auto mix = MixBlock(0);
+    EXPECT_FLOAT_EQ(mix[0], 1000.0f);
+    EXPECT_FLOAT_EQ(mix[mix.size() - 1], 1000.0f);
+    EXPECT_EQ(RingBlock(0)[0], 1000);
+    EXPECT_EQ(blockIndex, 1);
+}
+
+TEST_F(OutputTest, TicksStartExactlyAtTheirFramesAcrossBlocks) {
+    tickPositions.clear();
+    tickSample = ConstantSample(1000);
+    ASSERT_EQ(ConfigureOutput(44000), 1);
+    ASSERT_EQ(BeginRender(UseSong(RecordTick, 127)), 1);
+    FillBlock();
+    EXPECT_EQ(tickPositions, (std::vector<std::int32_t>{0, 866}));
+    EXPECT_EQ(song.samplesToNextTick, 2 * 866 - 880);
+    FillBlock();
+    FillBlock();
+    EXPECT_EQ(tickPositions, (std::vector<std::int32_t>{0, 866, 1732, 2598}));
+}
+
+TEST_F(OutputTest, BeginRenderResetsThePlaybackState) {
+    ASSERT_EQ(ConfigureOutput(44000), 1);
+    UseSong(nullptr, 127);
+    song.defaultGlobalVolume = 64;
+    song.defaultSpeed = 3;
+    song.globalVolume = 5;
+    song.tick = 4;
+    song.row = 9;
+    song.order = 2;
+    song.patternDelay = 3;
+    song.samplesToNextTick = 17;
+    song.nextRow = song.nextOrder = 5;
+    ASSERT_EQ(BeginRender(&song), 1);
+    EXPECT_EQ(song.globalVolume, 64);
+    EXPECT_EQ(song.speed, 3);
+    EXPECT_EQ(song.tick, 0);
+    EXPECT_EQ(song.row, 0);
+    EXPECT_EQ(song.order, 0);
+    EXPECT_EQ(song.patternDelay, 0);
+    EXPECT_EQ(song.samplesToNextTick, 0);
+    EXPECT_EQ(song.nextRow, -1);
+    EXPECT_EQ(song.nextOrder, -1);
+    EXPECT_EQ(song.bpm, 127);
+    EXPECT_EQ(song.samplesPerTick, 866);
+    EXPECT_EQ(currentSong, &song);
+    EXPECT_EQ(blockIndex, 0);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(MixBlock(0).data()) % 16, 0u);
+    EXPECT_EQ(BeginRender(nullptr), 0);
+}
+
+struct RefillCase {
+    std::int32_t deviceBlock;
+    std::int32_t startIndex;
+    int rendered;
+    std::int32_t endIndex;
+};
+
+class RefillTest : public OutputTest, public ::testing::WithParamInterface<RefillCase> {};
+
+TEST_P(RefillTest, RendersUpToTheBlockBehindThePlayedOne) {
+    const RefillCase c = GetParam();
+    ASSERT_EQ(ConfigureOutput(44000), 1);
+    ASSERT_EQ(BeginRender(UseSong(nullptr)), 1);
+    blockIndex = c.startIndex;
+    // Three times round the ring and partway into the device's block: only the block counts.
+    const std::uint64_t frames = 3ull * ringLength + c.deviceBlock * blockLength + 123;
+    EXPECT_EQ(RefillBehind(frames * 4), c.rendered);
+    EXPECT_EQ(blockIndex, c.endIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefillTest,
+                         ::testing::Values(RefillCase{5, 3, 2, 5},     // 3 and 4
+                                           RefillCase{1, 97, 4, 1},    // 97, 98, 99 and 0
+                                           RefillCase{0, 98, 2, 0},    // 98 and 99
+                                           RefillCase{5, 40, 0, 40},   // too far behind: wait
+                                           RefillCase{0, 0, 0, 0},     // never the played block
+                                           RefillCase{1, 0, 1, 1}));
+
+// Playback with a live mixing thread: the tick handler counts the ticks it has rendered.
+std::atomic<int> ticksRendered{0};
+std::atomic<int> handlersInside{0};
+std::atomic<bool> handlersOverlapped{false};
+
+void CountTick(Song&) {
+    if (handlersInside.fetch_add(1) != 0) {
+        handlersOverlapped = true;
+    }
+    ticksRendered.fetch_add(1);
+    handlersInside.fetch_sub(1);
+}
+
+bool TicksAdvanceWithin(int ms) {
+    const int before = ticksRendered.load();
+    for (int waited = 0; waited < ms; waited += 5) {
+        WaitMs(5);
+        if (ticksRendered.load() != before) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(OutputTest, PlaybackPrefillsTheRingThenKeepsRendering) {
+    ASSERT_EQ(OpenOutput(44000), 1);
+    UseSong(CountTick);
+    ticksRendered = 0;
+    ASSERT_EQ(StartPlayback(&song), 1);
+    EXPECT_EQ(ticksRendered.load(), 100);  // one 880-frame tick per block at 125 BPM
+    EXPECT_TRUE(TicksAdvanceWithin(1000));
+    EXPECT_EQ(StopPlayback(&song), 1);
+    EXPECT_TRUE(threadFinished);
+    EXPECT_EQ(currentSong, nullptr);
+}
+
+TEST_F(OutputTest, StartNeedsASongAndAnOpenOutput) {
+    UseSong(CountTick);
+    EXPECT_EQ(StartPlayback(&song), 0);
+    ASSERT_EQ(OpenOutput(44000), 1);
+    EXPECT_EQ(StartPlayback(nullptr), 0);
+}
+
+TEST_F(OutputTest, StopWithoutSongLeavesTheThreadRunning) {
+    ASSERT_EQ(OpenOutput(44000), 1);
+    UseSong(CountTick);
+    ASSERT_EQ(StartPlayback(&song), 1);
+    EXPECT_EQ(StopPlayback(nullptr), 0);
+    EXPECT_TRUE(TicksAdvanceWithin(1000));
+    EXPECT_EQ(currentSong, &song);
+    Song other;
+    EXPECT_EQ(StopPlayback(&other), 1);  // any song stops whatever plays
+    EXPECT_EQ(currentSong, nullptr);
+}
+
+TEST_F(OutputTest, SecondStopFindsNothingAndDoesNoHarm) {
+    ASSERT_EQ(OpenOutput(44000), 1);
+    UseSong(CountTick);
+    ASSERT_EQ(StartPlayback(&song), 1);
+    EXPECT_EQ(StopPlayback(&song), 1);
+    EXPECT_EQ(StopPlayback(&song), 1);
+    EXPECT_TRUE(RingBlock(0).empty());
+    EXPECT_TRUE(MixBlock(0).empty());
+    EXPECT_FALSE(TicksAdvanceWithin(30));
+}
+
+TEST_F(OutputTest, StopRightAfterStartWaitsForTheThreadsRealEnd) {
+    ASSERT_EQ(OpenOutput(44000), 1);
+    UseSong(CountTick);
+    handlersOverlapped = false;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(StartPlayback(&song), 1);
+        ASSERT_EQ(StopPlayback(&song), 1);
+        ASSERT_EQ(StartPlayback(&song), 1);  // stops the thread the first start made, if any
+        ASSERT_EQ(StopPlayback(&song), 1);
+        ASSERT_TRUE(threadFinished);
+        // No thread is left behind to go on rendering.
+        ASSERT_FALSE(TicksAdvanceWithin(10)) << "round " << round;
+    }
+    EXPECT_FALSE(handlersOverlapped);
+}
+
+TEST_F(OutputTest, CloseWhilePlayingEndsTheThreadFirst) {
+    ASSERT_EQ(OpenOutput(44000), 1);
+    UseSong(CountTick);
+    ASSERT_EQ(StartPlayback(&song), 1);
+    CloseOutput();
+    EXPECT_FALSE(OutputIsOpen());
+    EXPECT_EQ(currentSong, nullptr);
+    EXPECT_FALSE(TicksAdvanceWithin(30));
+}
+
+std::uint32_t RecordedBytes(const std::filesystem::path& path) {
+    return static_cast<std::uint32_t>(std::filesystem::file_size(path) - 44);
+}
+
+TEST_F(OutputTest, StoppingResetsTheDeviceSoTheRecordingEndsThere) {
+    const auto path = std::filesystem::temp_directory_path() / "vorlane_output_stop.wav";
+    platform::RunOptions options;
+    options.recordAudioPath = path.string();
+    platform::SetRunOptions(options);
+    ASSERT_EQ(OpenOutput(44000), 1);
+    UseSong(CountTick);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(StartPlayback(&song), 1);
+    WaitMs(100);
+    ASSERT_EQ(StopPlayback(&song), 1);
+    const double playedFor =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    WaitMs(200);
+    CloseOutput();
+    const std::uint32_t bytes = RecordedBytes(path);
+    std::filesystem::remove(path);
+    EXPECT_GT(bytes, 0u);
+    // Nothing of the 200 ms after the stop: the device was no longer looping the ring.
+    EXPECT_LE(bytes, static_cast<std::uint32_t>(playedFor * 44000 * 4) + 4);
+}
+
+}  // namespace
+}  // namespace vorlane
