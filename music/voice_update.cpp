@@ -72,14 +72,11 @@ std::int32_t Frequency(const Channel& channel, const Song& song, std::int64_t pe
 
 void UpdatePitch(Voice& voice, const Channel& channel, const Song& song, std::int64_t period) {
     voice.frequency = Frequency(channel, song, period);
-    const std::int64_t rate = mixRate;
-    if (rate <= 0) {
-        return;
+    if (mixRate > 0) {
+        const VoiceStep step = StepForFrequency(voice.frequency, mixRate);
+        voice.step = step.whole;
+        voice.stepFrac = step.fraction;
     }
-    const std::int64_t stepped =
-        std::clamp<std::int64_t>(voice.frequency, kLowestSteppedFrequency, kStepLimit * rate - 1);
-    voice.step = static_cast<std::int32_t>(stepped / rate);
-    voice.stepFrac = static_cast<std::uint32_t>(((stepped % rate) << 32) / rate);
 }
 
 void Silence(Voice& voice) {
@@ -90,6 +87,14 @@ void Silence(Voice& voice) {
 }
 
 }  // namespace
+
+VoiceStep StepForFrequency(std::int32_t frequency, std::int32_t rate) {
+    const std::int64_t perSecond = rate;
+    const std::int64_t stepped =
+        std::clamp<std::int64_t>(frequency, kLowestSteppedFrequency, kStepLimit * perSecond - 1);
+    return {static_cast<std::int32_t>(stepped / perSecond),
+            static_cast<std::uint32_t>(((stepped % perSecond) << 32) / perSecond)};
+}
 
 void UpdateVoice(Channel& channel, const Sample& sample, const Song& song) {
     Voice& voice = *channel.voice;

@@ -1,0 +1,119 @@
+#pragma once
+// Songs built in code for the replay tests, and the reset of replay state that starting playback
+// performs, without an output device.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "music/channel.h"
+#include "music/output.h"
+#include "music/replay.h"
+#include "music/song.h"
+#include "music/voice.h"
+
+namespace vorlane::test {
+
+inline constexpr std::int32_t kTestRate = 44000;
+
+struct SampleSpec {
+    std::uint32_t length = 1000;
+    std::uint8_t loopMode = LoopNone;
+    std::uint32_t loopStart = 0;
+    std::uint32_t loopLength = 0;  // without a loop: the whole sample
+    std::uint8_t volume = 64;
+    std::int8_t finetune = 0;
+    std::int32_t panning = 128;
+    std::int8_t relativeNote = 0;
+};
+
+// A sample owned by the caller's song: a ramp of values with the loader's padding after it.
+inline Sample* NewSample(const SampleSpec& spec) {
+    auto* sample = new Sample{};
+    sample->length = spec.length;
+    sample->loopMode = spec.loopMode;
+    sample->loopStart = spec.loopMode == LoopNone ? 0 : spec.loopStart;
+    sample->loopLength = spec.loopMode == LoopNone ? spec.length : spec.loopLength;
+    sample->volume = spec.volume;
+    sample->finetune = spec.finetune;
+    sample->panning = spec.panning;
+    sample->relativeNote = spec.relativeNote;
+    sample->bits = 16;
+    if (spec.length > 0) {
+        sample->data = std::make_unique<std::int16_t[]>(spec.length + sampleDataPadding);
+        for (std::uint32_t i = 0; i < spec.length; ++i) {
+            sample->data[i] = static_cast<std::int16_t>(static_cast<int>(i % 200) * 100 - 10000);
+        }
+    }
+    return sample;
+}
+
+// Instrument i gets one sample, played for every note.
+inline void GiveInstruments(Song& song, int count, const SampleSpec& spec = {}) {
+    song.instruments = std::make_unique<Instrument[]>(count);
+    song.instrumentCount = static_cast<std::int16_t>(count);
+    for (int i = 0; i < count; ++i) {
+        Instrument& instrument = song.instruments[i];
+        instrument.samples.fill(&emptySample);
+        instrument.sampleCount = 1;
+        instrument.samples[0] = NewSample(spec);
+    }
+}
+
+// patternRows.size() patterns played once in order; speed 6, BPM 125, linear frequencies, one
+// instrument with the default sample.
+inline std::unique_ptr<Song> MakeSong(int channelCount, std::vector<std::int32_t> patternRows = {64}) {
+    auto song = std::make_unique<Song>();
+    song->channelCount = static_cast<std::int16_t>(channelCount);
+    song->flags = 1;
+    song->defaultSpeed = 6;
+    song->defaultBpm = 125;
+    song->defaultGlobalVolume = 64;
+    song->tickHandler = ReplayTick;
+    const int count = static_cast<int>(patternRows.size());
+    song->songLength = static_cast<std::int16_t>(count);
+    song->patternCount = count;
+    song->referencedPatternCount = count;
+    song->patterns = std::make_unique<Pattern[]>(count);
+    for (int p = 0; p < count; ++p) {
+        song->orderTable[p] = static_cast<std::uint8_t>(p);
+        song->patterns[p].rowCount = patternRows[p];
+        song->patterns[p].cells =
+            std::make_unique<NoteCell[]>(static_cast<std::size_t>(patternRows[p]) * channelCount);
+    }
+    GiveInstruments(*song, 1);
+    return song;
+}
+
+inline NoteCell& Cell(Song& song, int pattern, int row, int channel) {
+    return song.patterns[pattern].cells[static_cast<std::size_t>(row) * song.channelCount + channel];
+}
+
+inline const Sample* SampleOf(const Song& song, int instrument) {
+    return song.instruments[instrument].samples[0];
+}
+
+// What starting playback does to the song, the channels and the voices.
+inline void StartReplay(Song& song) {
+    mixRate = kTestRate;
+    ResetVoices();
+    song.globalVolume = song.defaultGlobalVolume;
+    song.nextOrder = -1;
+    song.nextRow = -1;
+    song.speed = song.defaultSpeed;
+    song.row = 0;
+    song.order = 0;
+    song.samplesToNextTick = 0;
+    song.tick = 0;
+    song.patternDelay = 0;
+    SetTempo(song, song.defaultBpm);
+    ResetChannels(song.channelCount);
+}
+
+inline void RunTicks(Song& song, int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+        ReplayTick(song);
+    }
+}
+
+}  // namespace vorlane::test
