@@ -1,0 +1,229 @@
+#include "tools/xmrender/xmrender.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/xmwriter/xm_writer.h"
+
+namespace vorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Wav {
+    std::uint32_t rate = 0;
+    std::vector<std::int16_t> values;  // left, right, ...
+    std::size_t Frames() const { return values.size() / 2; }
+};
+
+Wav ReadWav(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), {}};
+    Wav wav;
+    if (b.size() < 44) return wav;
+    wav.rate = b[24] | b[25] << 8 | b[26] << 16 | static_cast<std::uint32_t>(b[27]) << 24;
+    for (std::size_t at = 44; at + 1 < b.size(); at += 2) {
+        wav.values.push_back(static_cast<std::int16_t>(b[at] | b[at + 1] << 8));
+    }
+    return wav;
+}
+
+// One channel playing a looped sample of one constant value at full volume and centre panning.
+XmModule ConstantModule(std::int8_t value) {
+    XmSample sample = XmSample::Pcm8(std::vector<std::int8_t>(1000, value));
+    sample.loop = XmLoop::Forward;
+    sample.loopStart = 0;
+    sample.loopLength = 1000;
+    sample.volume = 64;
+    sample.panning = 128;
+    XmModule module = XmModule::OneSample(sample);
+    module.patterns[0].At(0, 0) = XmCell{49, 1, 0, 0, 0};
+    return module;
+}
+
+class XmrenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("vorlane_xmrender_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+        output = folder / "out.wav";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path WriteModule(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    int Run(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        const std::vector<std::string_view> views(args.begin(), args.end());
+        return RunXmrender(views, out, err);
+    }
+
+    fs::path folder;
+    fs::path output;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(XmrenderTest, ConstantSampleSettlesAtTheGainsValueAfterTheRamp) {
+    const fs::path in = WriteModule("constant.xm", WriteXm(ConstantModule(64)));
+    ASSERT_EQ(Run({in.string(), output.string(), "--seconds", "1"}), 0) << err.str();
+    const Wav wav = ReadWav(output);
+    EXPECT_EQ(wav.rate, 44000u);
+    ASSERT_EQ(wav.Frames(), 44000u);
+    // Full volume at centre panning gives both sides a gain byte of 63; the sample value is
+    // 64 x 256. The gain ramps from silence over the first 127 frames.
+    const float g = 1.0f / 255.0f;
+    const float settled = 16384.0f * (63 * g);
+    const auto expected = static_cast<std::int16_t>(std::nearbyint(settled));
+    EXPECT_EQ(wav.values[0], 0);
+    EXPECT_EQ(wav.values[1], 0);
+    for (std::size_t f = 1; f < 127; ++f) {
+        ASSERT_GE(wav.values[2 * f], wav.values[2 * f - 2]) << "frame " << f;
+        ASSERT_LT(wav.values[2 * f], expected) << "frame " << f;
+    }
+    for (std::size_t f = 127; f < wav.Frames(); ++f) {
+        ASSERT_EQ(wav.values[2 * f], expected) << "frame " << f;
+        ASSERT_EQ(wav.values[2 * f + 1], expected) << "frame " << f;
+    }
+}
+
+struct LoopCase {
+    const char* name;
+    std::int32_t rate;
+    std::size_t frames;
+};
+
+class XmrenderLoopTest : public XmrenderTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(XmrenderLoopTest, StopsWhereTheSongFirstComesBack) {
+    const LoopCase c = GetParam();
+    XmModule module = ConstantModule(20);
+    const std::string name = c.name;
+    if (name == "jump") {
+        // Order 0 then 1; pattern 1 jumps back to order 0 from its fourth row.
+        XmPattern& second = module.AddPattern(16);
+        second.At(3, 0) = XmCell{0, 0, 0, 0x0B, 0x00};
+        module.orders = {0, 1};
+    } else if (name == "restart") {
+        // Orders 0, 1, 1 and restart position 1: the end goes back to order 1, played before.
+        module.AddPattern(8);
+        module.orders = {0, 1, 1};
+        module.restartPosition = 1;
+    }
+    const fs::path in = WriteModule("song.xm", WriteXm(module));
+    ASSERT_EQ(Run({in.string(), output.string(), "--rate", std::to_string(c.rate)}), 0) << err.str();
+    EXPECT_EQ(ReadWav(output).Frames(), c.frames);
+    EXPECT_NE(out.str().find("comes back"), std::string::npos) << out.str();
+}
+
+// Speed 6 at 125 BPM: 6 ticks of rate x 5 / 250 frames per row.
+INSTANTIATE_TEST_SUITE_P(Songs, XmrenderLoopTest,
+                         ::testing::Values(LoopCase{"end", 44000, 64 * 6 * 880},
+                                           LoopCase{"end", 22050, 64 * 6 * 441},
+                                           LoopCase{"jump", 44000, (64 + 4) * 6 * 880},
+                                           LoopCase{"restart", 44000, (64 + 8 + 8) * 6 * 880}),
+                         [](const auto& info) {
+                             return std::string(info.param.name) + "_" + std::to_string(info.param.rate);
+                         });
+
+TEST_F(XmrenderTest, SecondsAndRateSetTheLength) {
+    const fs::path in = WriteModule("constant.xm", WriteXm(ConstantModule(10)));
+    ASSERT_EQ(Run({"--rate", "22050", in.string(), "--seconds", "0.5", output.string()}), 0);
+    const Wav wav = ReadWav(output);
+    EXPECT_EQ(wav.rate, 22050u);
+    EXPECT_EQ(wav.Frames(), 11025u);
+}
+
+TEST_F(XmrenderTest, HelpDescribesTheCommand) {
+    EXPECT_EQ(Run({"--help"}), 0);
+    EXPECT_NE(out.str().find("xmrender IN.xm OUT.wav"), std::string::npos);
+    EXPECT_TRUE(err.str().empty());
+}
+
+struct MisuseCase {
+    const char* name;
+    const char* expected;  // part of the message
+};
+
+class XmrenderMisuseTest : public XmrenderTest, public ::testing::WithParamInterface<MisuseCase> {};
+
+TEST_P(XmrenderMisuseTest, FailsWithOneLineAndNoOutput) {
+    const MisuseCase c = GetParam();
+    const std::string name = c.name;
+    const std::vector<std::uint8_t> good = WriteXm(ConstantModule(10));
+    std::string in = WriteModule("good.xm", good).string();
+    std::string out = output.string();
+    std::vector<std::string> extra;
+    if (name == "missing") {
+        in = (folder / "absent.xm").string();
+    } else if (name == "directory") {
+        in = folder.string();
+    } else if (name == "empty") {
+        in = WriteModule("empty.xm", {}).string();
+    } else if (name == "truncated") {  // inside the last sample's data: the loader reads on
+        in = WriteModule("cut.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2)).string();
+    } else if (name == "header_cut") {
+        in = WriteModule("header.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + 100)).string();
+    } else if (name == "signature_only") {
+        in = WriteModule("short.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + 10)).string();
+    } else if (name == "not_xm") {
+        in = WriteModule("text.xm", std::vector<std::uint8_t>(500, 'a')).string();
+    } else if (name == "refused") {
+        XmModule module = ConstantModule(10);
+        module.instruments[0].declaredSampleCountOverride = 17;
+        in = WriteModule("refused.xm", WriteXm(module)).string();
+    } else if (name == "unwritable") {
+        out = (folder / "no_such_folder" / "out.wav").string();
+    } else if (name == "bad_seconds") {
+        extra = {"--seconds", "abc"};
+    } else if (name == "zero_seconds") {
+        extra = {"--seconds", "0"};
+    } else if (name == "bad_rate") {
+        extra = {"--rate", "5"};
+    } else if (name == "unknown_option") {
+        extra = {"--loud"};
+    } else if (name == "missing_value") {
+        extra = {"--rate"};
+    }
+    std::vector<std::string> args{in, out};
+    if (name == "one_argument") args = {in};
+    args.insert(args.end(), extra.begin(), extra.end());
+
+    EXPECT_EQ(Run(args), 1);
+    const std::string message = err.str();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(message.rfind("xmrender: ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmrenderMisuseTest,
+    ::testing::Values(MisuseCase{"missing", "no such file"}, MisuseCase{"directory", "directory"},
+                      MisuseCase{"empty", "empty"}, MisuseCase{"truncated", "truncated"},
+                      MisuseCase{"header_cut", "truncated"},
+                      MisuseCase{"signature_only", "truncated"}, MisuseCase{"not_xm", "not an XM"},
+                      MisuseCase{"refused", "refused"}, MisuseCase{"unwritable", "cannot write"},
+                      MisuseCase{"bad_seconds", "--seconds"}, MisuseCase{"zero_seconds", "--seconds"},
+                      MisuseCase{"bad_rate", "--rate"}, MisuseCase{"unknown_option", "--loud"},
+                      MisuseCase{"missing_value", "--rate"}, MisuseCase{"one_argument", "expected"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorlane

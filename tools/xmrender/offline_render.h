@@ -1,0 +1,23 @@
+#pragma once
+// Renders a loaded song offline through the audio output's block fill: no device, no thread.
+
+#include <cstdint>
+
+#include "music/song.h"
+#include "platform/wav_writer.h"
+
+namespace vorlane {
+
+struct RenderOutcome {
+    std::int64_t frames = 0;  // frames written
+    bool loopedBack = false;  // stopped where the song first came back to a row it had played
+    bool failed = false;      // the rate was refused or a write failed
+};
+
+// Renders song at rate into wav: frameLimit frames, or, with untilLoopBack, up to the frame where
+// the song first comes back (a row it has played before, or the way round from its last order
+// position), whichever is sooner.
+RenderOutcome RenderSong(Song& song, std::int32_t rate, std::int64_t frameLimit, bool untilLoopBack,
+                         platform::WavWriter& wav);
+
+}  // namespace vorlane

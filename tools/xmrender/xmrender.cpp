@@ -1,0 +1,236 @@
+#include "tools/xmrender/xmrender.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "effects/memory_file.h"
+#include "music/module_source.h"
+#include "music/output.h"
+#include "music/xm_loader.h"
+#include "platform/wav_writer.h"
+#include "tools/xmrender/module_extent.h"
+#include "tools/xmrender/offline_render.h"
+
+namespace vorlane {
+namespace {
+
+constexpr std::string_view usage =
+    "usage: xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]\n"
+    "Renders an XM module to a 16-bit stereo WAV file with vorlane's own player.\n"
+    "  --seconds S  render S seconds (up to 3600); without it, render until the song first\n"
+    "               comes back to a row it has played, at most 20 minutes\n"
+    "  --rate HZ    frames per second, 1000 to 192000 (default 44000)\n";
+
+constexpr std::int32_t defaultRate = 44000;
+constexpr double maxSeconds = 3600.0;
+constexpr std::int64_t loopCapSeconds = 20 * 60;
+constexpr std::string_view signature = "Extended Module: ";
+
+struct Request {
+    std::string input;
+    std::string output;
+    std::optional<double> seconds;
+    std::int32_t rate = defaultRate;
+};
+
+// Any failure: the one line that explains it.
+struct Failure {
+    std::string message;
+};
+
+template <typename T>
+std::optional<T> ParseNumber(std::string_view text) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<Failure> Parse(std::span<const std::string_view> args, Request& request) {
+    std::vector<std::string_view> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--seconds" || arg == "--rate") {
+            if (i + 1 == args.size()) {
+                return Failure{std::string(arg) + " needs a value"};
+            }
+            const std::string_view value = args[++i];
+            if (arg == "--seconds") {
+                const auto seconds = ParseNumber<double>(value);
+                if (!seconds || !(*seconds > 0.0) || *seconds > maxSeconds) {
+                    return Failure{"--seconds needs a number above 0 and at most 3600, not '" +
+                                   std::string(value) + "'"};
+                }
+                request.seconds = seconds;
+            } else {
+                const auto rate = ParseNumber<std::int32_t>(value);
+                if (!rate || *rate < minMixRate || *rate > maxMixRate) {
+                    return Failure{"--rate needs a whole number from 1000 to 192000, not '" +
+                                   std::string(value) + "'"};
+                }
+                request.rate = *rate;
+            }
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            return Failure{"unknown option '" + std::string(arg) + "' (see --help)"};
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 2) {
+        return Failure{"expected an input module and an output file (see --help)"};
+    }
+    request.input = files[0];
+    request.output = files[1];
+    return std::nullopt;
+}
+
+// The whole input file, or why it cannot serve as a module.
+std::optional<Failure> ReadInput(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
+        return Failure{"cannot read " + path + ": no such file"};
+    }
+    if (std::filesystem::is_directory(status)) {
+        return Failure{path + " is a directory, not a module"};
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return Failure{"cannot read " + path + ": " + std::strerror(errno)};
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) {
+        return Failure{"cannot read " + path};
+    }
+    if (bytes.empty()) {
+        return Failure{path + " is empty"};
+    }
+    if (bytes.size() >= 0x7FFFFFFF) {
+        return Failure{path + " is too large for a module"};
+    }
+    const std::size_t compared = std::min(bytes.size(), signature.size());
+    if (std::string_view(reinterpret_cast<const char*>(bytes.data()), compared) !=
+        signature.substr(0, compared)) {
+        return Failure{path + " is not an XM module"};
+    }
+    if (bytes.size() < signature.size()) {
+        return Failure{path + " is truncated"};
+    }
+    return std::nullopt;
+}
+
+// Module hooks over the bytes in memory that note whether the loader ever read past their end:
+// the loader itself takes missing bytes as zeros.
+struct MemoryModule {
+    const std::vector<std::uint8_t>* bytes = nullptr;
+    bool readPastEnd = false;
+};
+
+MemoryModule memoryModule;
+
+ModuleHandle MemoryOpen(std::string_view) {
+    auto* file = new MemoryFile;
+    file->length = static_cast<std::int32_t>(memoryModule.bytes->size());
+    file->data = memoryModule.bytes->data();
+    return file;
+}
+
+void MemoryClose(ModuleHandle handle) { delete static_cast<MemoryFile*>(handle); }
+
+// The resource hooks serve any MemoryFile; only the read is watched.
+std::int32_t MemoryRead(void* destination, std::int32_t count, ModuleHandle handle) {
+    const std::int32_t copied = ResourceRead(destination, count, handle);
+    if (copied < count) {
+        memoryModule.readPastEnd = true;
+    }
+    return copied;
+}
+
+struct SongDeleter {
+    void operator()(Song* song) const { FreeSong(song); }
+};
+using SongHandle = std::unique_ptr<Song, SongDeleter>;
+
+std::optional<Failure> Load(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                            SongHandle& song) {
+    const FileCallbacks previous = fileCallbacks;
+    memoryModule = MemoryModule{&bytes, false};
+    InstallFileCallbacks(MemoryOpen, MemoryClose, MemoryRead, ResourceSeek, ResourceTell);
+    song.reset(LoadSong(path, nullptr));
+    InstallFileCallbacks(previous.open, previous.close, previous.read, previous.seek, previous.tell);
+    if (memoryModule.readPastEnd || (song != nullptr && DeclaredModuleSize(bytes) > bytes.size())) {
+        song.reset();
+        return Failure{path + " is truncated"};
+    }
+    if (song == nullptr) {
+        return Failure{path + " was refused: it is not a module this player can load"};
+    }
+    return std::nullopt;
+}
+
+std::optional<Failure> Render(const Request& request, Song& song, std::ostream& out) {
+    platform::WavWriter wav;
+    if (!wav.Open(request.output, request.rate)) {
+        return Failure{"cannot write " + request.output + ": " + std::strerror(errno)};
+    }
+    const bool untilLoopBack = !request.seconds.has_value();
+    const std::int64_t frames =
+        untilLoopBack ? loopCapSeconds * request.rate
+                      : std::llround(*request.seconds * static_cast<double>(request.rate));
+    const RenderOutcome outcome = RenderSong(song, request.rate, frames, untilLoopBack, wav);
+    if (!wav.Close() || outcome.failed) {
+        std::filesystem::remove(request.output);
+        return Failure{"cannot write " + request.output};
+    }
+    out << "xmrender: " << request.output << ": " << outcome.frames << " frames at " << request.rate
+        << " Hz (" << static_cast<double>(outcome.frames) / request.rate << " s)"
+        << (untilLoopBack ? (outcome.loopedBack ? ", up to where the song comes back"
+                                                : ", stopped at the 20-minute cap")
+                          : "")
+        << "\n";
+    return std::nullopt;
+}
+
+std::optional<Failure> Run(std::span<const std::string_view> args, std::ostream& out) {
+    Request request;
+    if (auto failure = Parse(args, request)) {
+        return failure;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (auto failure = ReadInput(request.input, bytes)) {
+        return failure;
+    }
+    SongHandle song;
+    if (auto failure = Load(request.input, bytes, song)) {
+        return failure;
+    }
+    return Render(request, *song, out);
+}
+
+}  // namespace
+
+int RunXmrender(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    for (const std::string_view arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << usage;
+            return 0;
+        }
+    }
+    if (const auto failure = Run(args, out)) {
+        err << "xmrender: " << failure->message << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace vorlane
