@@ -1,0 +1,94 @@
+// Shows frames through an SDL renderer: each frame is uploaded into a streaming RGB565 texture and
+// drawn scaled to the window, letterboxed to the frame's shape.
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/platform_error.h"
+#include "platform/sdl2/video_session.h"
+#include "platform/window.h"
+
+namespace vorlane::platform {
+namespace {
+
+class Sdl2Presenter : public Presenter {
+public:
+    explicit Sdl2Presenter(std::shared_ptr<VideoSession> session) : session(std::move(session)) {}
+
+    ~Sdl2Presenter() override {
+        DropTexture();
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    }
+
+    bool MakeRenderer() {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        renderer = SDL_CreateRenderer(session->window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (renderer == nullptr) renderer = SDL_CreateRenderer(session->window, -1, SDL_RENDERER_SOFTWARE);
+        return renderer != nullptr;
+    }
+
+    ShowResult Show(const Surface& frame) override {
+        if (renderer == nullptr || !FitTexture(frame.Width(), frame.Height())) return ShowResult::Lost;
+        if (SDL_UpdateTexture(texture, nullptr, frame.Pixels().data(), frame.Pitch()) != 0) {
+            return ShowResult::Lost;
+        }
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        if (SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0) return ShowResult::Lost;
+        SDL_RenderPresent(renderer);
+        return ShowResult::Shown;
+    }
+
+    // A lost device takes its textures with it: start again from a fresh renderer.
+    bool Restore() override {
+        DropTexture();
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        return MakeRenderer();
+    }
+
+    int DesktopBitsPerPixel() const override {
+        SDL_DisplayMode mode;
+        const int index = SDL_GetWindowDisplayIndex(session->window);
+        if (index < 0 || SDL_GetDesktopDisplayMode(index, &mode) != 0) return 32;
+        return static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    }
+
+private:
+    bool FitTexture(int width, int height) {
+        if (texture != nullptr && width == textureWidth && height == textureHeight) return true;
+        DropTexture();
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                    width, height);
+        if (texture == nullptr) return false;
+        textureWidth = width;
+        textureHeight = height;
+        SDL_RenderSetLogicalSize(renderer, width, height);
+        return true;
+    }
+
+    void DropTexture() {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+
+    std::shared_ptr<VideoSession> session;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> CreateSdl2Presenter(std::shared_ptr<VideoSession> session) {
+    auto presenter = std::make_unique<Sdl2Presenter>(std::move(session));
+    if (!presenter->MakeRenderer()) {
+        SetPlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    return presenter;
+}
+
+}  // namespace vorlane::platform
