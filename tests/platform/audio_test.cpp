@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,26 @@ TEST_F(AudioDeviceTest, RecordingHoldsWhatWasPlayedLoopingTheRing) {
         const auto value = static_cast<std::int16_t>(bytes[44 + 2 * v] | bytes[45 + 2 * v] << 8);
         ASSERT_EQ(value, ring[v % ring.size()]) << "value " << v;
     }
+}
+
+TEST_F(AudioDeviceTest, Sdl2DeviceFeedsItsCallbackFromTheLoopingRing) {
+    // SDL's own silent driver runs the audio callback without a sound card.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    RunOptions options;
+    options.backend = Backend::Sdl2;
+    SetRunOptions(options);
+    auto device = OpenAudioDevice(rate);
+    ASSERT_NE(device, nullptr);
+    std::vector<std::int16_t> ring(2 * 880, 7);
+    device->PlayLoop(ring);
+    std::uint64_t played = 0;
+    for (int waited = 0; waited < 2000 && played <= ring.size() * 2; waited += 10) {
+        WaitMs(10);
+        played = device->BytesPlayed();
+    }
+    EXPECT_GT(played, ring.size() * 2);  // round the ring at least once
+    device->Reset();
+    EXPECT_EQ(device->BytesPlayed(), 0u);
 }
 
 TEST_F(AudioDeviceTest, UnwritableRecordingPathFailsTheOpen) {
