@@ -172,6 +172,48 @@ TEST_F(MixerTest, ForwardLoopGuardMakesTheLastFrameLeanTowardLoopStart) {
     EXPECT_EQ(frames[2], (1000.0f + 1100.0f) / 2);  // 10.5 after the wrap
 }
 
+// A segment may end a hair short of the boundary; at a loop starting at 0 the wrap or reflection
+// then leaves the position at -1. That once read the entry before data[0], and the forward wrap,
+// comparing -1 as unsigned with the loop end, kept subtracting the loop length.
+TEST_F(MixerTest, LoopStartingAtZeroNeverReadsBeforeTheData) {
+    struct Case {
+        const char* name;
+        std::uint8_t loopMode;
+        std::int32_t position;
+        std::uint32_t fraction;
+        std::int32_t direction;
+    };
+    const Case cases[] = {
+        {"forward wrap", LoopForward, 9, 0xFFFFFFFFu - 99, DirectionForward},
+        {"ping-pong reflection at the start", LoopPingPong, 0, 100, DirectionBackward},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sample = MakeSample({500, 900, 100, 100, 100, 100, 100, 100, 100, 100, 100}, c.loopMode, 0, 10);
+        Voice& voice = Play(*sample, c.position, c.fraction, 1, 0);
+        voice.direction = c.direction;
+        const std::vector<float> frames = Mix(2);
+        EXPECT_EQ(frames[0], 500.0f);  // data[0] stands in for the entry before it
+        EXPECT_GT(frames[2], 890.0f);  // a hair short of position 1
+        EXPECT_EQ(voice.position, 1);
+        EXPECT_EQ(voice.direction, DirectionForward);
+    }
+}
+
+// The 8.24 count can let a segment that stops short of the boundary end a hair past it; the next
+// call finds the boundary behind it and wraps at once instead of running on past the data.
+TEST_F(MixerTest, PositionAHairPastTheLoopEndWrapsAtTheNextCall) {
+    const auto sample = MakeSample(Ramp(40, 100), LoopForward, 10, 10);
+    // Step 25855 / 2^32 (100 in 8.24), 201 units of 2^-24 short of the loop end: 3 frames to go.
+    const std::int64_t start = (std::int64_t{20} << 32) - 256 * 201;
+    Voice& voice = Play(*sample, static_cast<std::int32_t>(start >> 32), static_cast<std::uint32_t>(start), 0, 25855);
+    Mix(2);
+    EXPECT_EQ(voice.position, 20);
+    EXPECT_EQ(voice.positionFrac, 253u);
+    Mix(1);
+    EXPECT_EQ(voice.position, 10);
+}
+
 TEST_F(MixerTest, UnloopedSamplePlaysToItsEndThenStops) {
     const auto sample = MakeSample(Ramp(100, 7));
     Voice& voice = Play(*sample, 0, 0, 1, 0);
