@@ -58,13 +58,6 @@ bool HooksInstalled() {
 
 std::int32_t BlockCount() { return ringLength / blockLength; }
 
-void ReleaseBuffers() {
-    output.mixBuffer = nullptr;
-    output.mixMemory.reset();
-    output.ring = {};
-    currentSong = nullptr;
-}
-
 }  // namespace
 
 int ConfigureOutput(std::int32_t rate) {
@@ -95,13 +88,8 @@ bool OutputIsOpen() { return output.device != nullptr; }
 
 void CloseOutput() {
     // A thread still asking the device for its position must end before the device goes.
-    if (output.mixThread.joinable()) {
-        StopPlayback(currentSong);
-    }
-    if (output.device != nullptr) {
-        output.device->Reset();
-        output.device.reset();
-    }
+    EndRender();
+    output.device.reset();
 }
 
 void SetTempo(Song& song, std::int32_t bpm) {
@@ -118,7 +106,7 @@ void SetTempo(Song& song, std::int32_t bpm) {
 }
 
 int BeginRender(Song* song) {
-    if (song == nullptr || blockLength == 0) {
+    if (song == nullptr || blockLength == 0 || output.mixThread.joinable()) {
         return 0;
     }
     song->globalVolume = song->defaultGlobalVolume;
@@ -144,7 +132,24 @@ int BeginRender(Song* song) {
     return 1;
 }
 
-void EndRender() { ReleaseBuffers(); }
+void EndRender() {
+    stopRequested = true;
+    while (mixingBusy) {
+        std::this_thread::yield();
+    }
+    // Joining waits for the thread's real end, even when it has not yet begun to run.
+    if (output.mixThread.joinable()) {
+        output.mixThread.join();
+    }
+    // The device must stop looping the ring before the ring is released or replaced.
+    if (output.device != nullptr) {
+        output.device->Reset();
+    }
+    output.mixBuffer = nullptr;
+    output.mixMemory.reset();
+    output.ring = {};
+    currentSong = nullptr;
+}
 
 void FillBlock() {
     Song& song = *currentSong;
@@ -222,19 +227,7 @@ int StopPlayback(Song* song) {
     if (song == nullptr) {
         return 0;
     }
-    stopRequested = true;
-    while (mixingBusy) {
-        std::this_thread::yield();
-    }
-    // Joining waits for the thread's real end, even when it has not yet begun to run.
-    if (output.mixThread.joinable()) {
-        output.mixThread.join();
-    }
-    // The device must stop looping the ring before the ring is released or replaced.
-    if (output.device != nullptr) {
-        output.device->Reset();
-    }
-    ReleaseBuffers();
+    EndRender();
     return 1;
 }
 

@@ -68,7 +68,8 @@ int RefillBehind(std::uint64_t bytesPlayed);
 
 // Offline rendering without a device or thread (xmrender, tests): ConfigureOutput fixes the sizes
 // like OpenOutput; BeginRender sets up the song, ring and mix buffer like StartPlayback but renders
-// nothing; EndRender releases them. BeginRender returns 0 for a null song.
+// nothing (0 for a null song, an unconfigured output or while the mixing thread runs); EndRender
+// ends whatever plays, as StopPlayback does, and releases them.
 int ConfigureOutput(std::int32_t rate);
 int BeginRender(Song* song);
 void EndRender();
