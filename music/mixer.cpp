@@ -79,6 +79,15 @@ std::int64_t MixFramesSingly(float* out, std::int32_t n, const std::int16_t* dat
     return q;
 }
 
+#if defined(__SSE2__)
+// Entries index and index + 1 of position q, as one 32-bit lane (first entry low).
+__m128i LoadPair(const std::int16_t* data, std::int64_t q) {
+    std::int32_t word;
+    std::memcpy(&word, data + (q >> 32), sizeof word);
+    return _mm_cvtsi32_si128(word);
+}
+#endif
+
 // Fixed gains, several frames per pass; the same values as MixFramesSingly. Returns q + n x dq.
 std::int64_t MixFramesFixedGain(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q,
                                 std::int64_t dq, const Gains& gains) {
@@ -93,12 +102,12 @@ std::int64_t MixFramesFixedGain(float* out, std::int32_t n, const std::int16_t* 
                                           static_cast<int>(f0 + 2 * fd), static_cast<int>(f0 + 3 * fd));
         const __m128i fractionStep = _mm_set1_epi32(static_cast<int>(4 * fd));
         for (; n >= 4; n -= 4, out += 8) {
-            std::int32_t word[4];
-            for (std::int32_t& w : word) {
-                std::memcpy(&w, data + (q >> 32), sizeof w);  // entries index and index + 1
-                q += dq;
-            }
-            const __m128i pairs = _mm_setr_epi32(word[0], word[1], word[2], word[3]);
+            const __m128i w0 = LoadPair(data, q);
+            const __m128i w1 = LoadPair(data, q + dq);
+            const __m128i w2 = LoadPair(data, q + 2 * dq);
+            const __m128i w3 = LoadPair(data, q + 3 * dq);
+            q += 4 * dq;
+            const __m128i pairs = _mm_unpacklo_epi64(_mm_unpacklo_epi32(w0, w1), _mm_unpacklo_epi32(w2, w3));
             const __m128 s0 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
             const __m128 s1 = _mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16));
             const __m128 t = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fraction, 1)), scale);
