@@ -1,0 +1,21 @@
+#pragma once
+// The entry function: the window, the scene's set-up, the main loop and the scene's release.
+
+#include "shell/main_loop.h"
+
+namespace vorlane {
+
+inline constexpr char windowTitle[] = "Vorlane DirectDraw Wrapper";
+
+struct SceneFunctions {
+    SceneStep setup;    // false when the display could not be set up
+    SceneStep render;
+    SceneStep release;  // runs once after the loop whenever set-up ran, even if it failed
+};
+
+// Runs the intro in a window made with the backend of the run options. Returns the exit code: 0,
+// or 1 after one line on stderr when the window or the display could not be made, or a
+// screenshot or capture asked for could not be written.
+int RunApplication(const SceneFunctions& scene);
+
+}  // namespace vorlane

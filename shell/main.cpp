@@ -1,0 +1,27 @@
+// The program: reads the options, then runs the intro.
+
+#include <iostream>
+#include <span>
+
+#include "platform/run_options.h"
+#include "shell/application.h"
+#include "shell/command_line.h"
+#include "shell/scene.h"
+
+int main(int argc, char** argv) {
+    using namespace vorlane;
+    const std::span<const char* const> arguments(argv, static_cast<std::size_t>(argc));
+    const CommandLine commandLine = ParseCommandLine(arguments.empty() ? arguments : arguments.subspan(1));
+    switch (commandLine.action) {
+        case CommandLine::Action::Refuse:
+            std::cerr << commandLine.error << '\n';
+            return 2;
+        case CommandLine::Action::ShowHelp:
+            std::cout << usageText;
+            return 0;
+        case CommandLine::Action::Run:
+            break;
+    }
+    platform::SetRunOptions(commandLine.options);
+    return RunApplication({SetupScene, RenderFrame, ReleaseScene});
+}

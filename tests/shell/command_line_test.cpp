@@ -1,0 +1,63 @@
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vorlane {
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine Parse(std::vector<const char*> arguments) { return ParseCommandLine(arguments); }
+
+TEST(CommandLine, NoArgumentsIsTheRealThing) {
+    const CommandLine parsed = Parse({});
+    EXPECT_EQ(parsed.action, Action::Run);
+    EXPECT_EQ(parsed.options.backend, platform::Backend::Sdl2);
+    EXPECT_FALSE(parsed.options.windowed);
+    EXPECT_EQ(parsed.options.frameLimit, 0);
+    EXPECT_TRUE(parsed.options.screenshotPath.empty());
+}
+
+TEST(CommandLine, EveryOptionLandsInTheRunOptions) {
+    const CommandLine parsed = Parse({"--window", "--headless", "--frames", "50", "--screenshot", "a.png",
+                                      "--capture-dir", "frames", "--record-audio", "a.wav"});
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+    EXPECT_TRUE(parsed.options.windowed);
+    EXPECT_EQ(parsed.options.backend, platform::Backend::Headless);
+    EXPECT_EQ(parsed.options.frameLimit, 50);
+    EXPECT_EQ(parsed.options.screenshotPath, "a.png");
+    EXPECT_EQ(parsed.options.captureDir, "frames");
+    EXPECT_EQ(parsed.options.recordAudioPath, "a.wav");
+}
+
+TEST(CommandLine, HelpWinsWherever) {
+    EXPECT_EQ(Parse({"--help"}).action, Action::ShowHelp);
+    EXPECT_EQ(Parse({"--window", "-h", "--bogus"}).action, Action::ShowHelp);
+}
+
+TEST(CommandLine, BadArgumentsAreRefusedWithOneLine) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "vorlane: unknown option '--bogus' (try --help)"},
+        {{"extra"}, "vorlane: unknown option 'extra' (try --help)"},
+        {{"--frames"}, "vorlane: --frames needs a value (try --help)"},
+        {{"--screenshot", ""}, "vorlane: --screenshot needs a value (try --help)"},
+        {{"--frames", "0"}, "vorlane: --frames needs a whole number above 0, not '0'"},
+        {{"--frames", "-3"}, "vorlane: --frames needs a whole number above 0, not '-3'"},
+        {{"--frames", "12x"}, "vorlane: --frames needs a whole number above 0, not '12x'"},
+        {{"--frames", "99999999999"}, "vorlane: --frames needs a whole number above 0, not '99999999999'"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = Parse(c.arguments);
+        EXPECT_EQ(parsed.action, Action::Refuse) << c.error;
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace vorlane
