@@ -74,10 +74,22 @@ std::unique_ptr<Window> CreateSdl2Window(const WindowSettings& settings) {
         SetPlatformError("no display available (try --headless)");
         return nullptr;
     }
-    const Uint32 flags = settings.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS : 0;
-    const int position = settings.fullScreen ? 0 : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), position, position, settings.width,
-                                          settings.height, flags | SDL_WINDOW_SHOWN);
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    int position = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    int width = settings.width;
+    int height = settings.height;
+    SDL_DisplayMode desktop;
+    if (settings.fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        position = 0;
+        // Already as large as the desktop, so the window covers it even where no window manager
+        // carries out the full-screen request.
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            width = desktop.w;
+            height = desktop.h;
+        }
+    }
+    SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), position, position, width, height, flags);
     if (window == nullptr) {
         SetPlatformError(std::string("cannot open a window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
