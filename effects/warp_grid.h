@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <span>
 
+#include "shell/config.h"
+
 namespace vorlane {
 
-// The effect area the grid covers: the screen's width by the effect area's height.
-inline constexpr int warpAreaWidth = 640;
-inline constexpr int warpAreaHeight = 320;
 inline constexpr int warpBlockShift = 3;  // 8 x 8-pixel blocks; the corner steps divide by the same 8
 inline constexpr int warpBlockSize = 1 << warpBlockShift;
-inline constexpr int gridColumns = warpAreaWidth >> warpBlockShift;  // 80 blocks across
-inline constexpr int gridRows = warpAreaHeight >> warpBlockShift;    // 40 blocks down
+static_assert(gridColumns == screenWidth >> warpBlockShift && gridRows == effectAreaHeight >> warpBlockShift);
 inline constexpr int gridPointsPerRow = gridColumns + 1;
 inline constexpr std::size_t warpGridPoints = std::size_t{gridPointsPerRow} * (gridRows + 1);
 
