@@ -13,8 +13,9 @@ namespace vorlane::track {
 namespace {
 
 // A minor, 125 BPM, a row is a sixteenth note. The lead's call and answer over Am F C G are the
-// theme; the variation lifts to F G Em Am and Dm G C E; the break thins out to pads, bells and a
-// slow lead before a build-up of snare rolls and a noise riser.
+// theme; the variation lifts to F G Em Am and Dm G C E; the break falls through F Em Dm E with
+// pads, bells and a slow lead, then builds up on Dm and E with snare rolls and a noise riser, and
+// the return lands on the theme's A minor.
 constexpr const char* kCall =
     "A-4:3 C-5:3 E-5:4 D-5:2 C-5:4 "
     "A-4:3 C-5:3 F-5:4 E-5:2 C-5:4 "
@@ -46,11 +47,11 @@ constexpr const char* kLiftLine =
     "E-5:4 G-5:4 C-6:8v "
     "B-5:8v G#5:4 E-5:4";
 constexpr const char* kBreakLine =
+    "C-5:6v A-4:2 C-5:4 F-5:4g "
     "E-5:14v ---:2 "
-    "F-5:8v E-5:4g C-5:4 "
-    "E-5:8v G-5:8v "
-    "D-5:14vx ---:2";
-constexpr const char* kBuildLine = "C-5:16v A-4:12vx ---:36";
+    "D-5:6v A-4:2 D-5:4 F-5:4 "
+    "E-5:8v G#4:4 B-4:4";
+constexpr const char* kBuildLine = "A-4:16v G-4:12vx ---:36";
 
 constexpr int kEchoDelay = 3;  // rows: a dotted eighth behind the lead
 
@@ -60,9 +61,9 @@ constexpr int kKickLevel = 56;
 constexpr int kSnareLevel = 58;
 constexpr int kHatLevel = 43;
 constexpr int kBassLevel = 64;
-constexpr int kHeldBassLevel = 60;
+constexpr int kHeldBassLevel = 48;
 constexpr int kPadLevel = 26;
-constexpr int kBreakPadLevel = 32;
+constexpr int kBreakPadLevel = 28;
 constexpr int kEchoLevel = 22;
 constexpr int kChipLevel = 28;
 constexpr int kPluckLevel = 32;
@@ -155,23 +156,23 @@ void Variation(Sheet& sheet, const Progression& chords, const char* line, bool o
 
 void Break(Sheet& sheet) {
   Crash(sheet, 0);
-  Pads(sheet, kTheme, {0, 4}, true, kBreakPadLevel);
-  Bassline(sheet, kTheme, {0, 4}, BassStyle::Held, kHeldBassLevel);
-  Bells(sheet, kTheme, {0, 4}, kBellLevel);
+  Pads(sheet, kDescent, {0, 4}, true, kBreakPadLevel);
+  Bassline(sheet, kDescent, {0, 4}, BassStyle::Held, kHeldBassLevel);
+  Bells(sheet, kDescent, {0, 4}, kBellLevel);
   Lead(sheet, kBreakLine, false);
 }
 
 void BuildUp(Sheet& sheet) {
-  Pads(sheet, kTheme, {0, 4}, false, 0);
-  Bassline(sheet, kTheme, {0, 2}, BassStyle::Held, kHeldBassLevel);
-  Bassline(sheet, kTheme, {2, 4}, BassStyle::Driving, kBassLevel);
-  Bells(sheet, kTheme, {0, 2}, kBellLevel);
+  Pads(sheet, kDescent, {0, 4}, false, 0);
+  Bassline(sheet, kDescent, {0, 2}, BassStyle::Held, kHeldBassLevel);
+  Bassline(sheet, kDescent, {2, 4}, BassStyle::Driving, kBassLevel);
+  Bells(sheet, kDescent, {0, 2}, kBellLevel);
   Lead(sheet, kBuildLine, false);
   FourOnTheFloor(sheet, {2, 3}, kKickLevel * 3 / 4);
   for (int row = 48; row < kRows; row += 2) sheet.Note(row, kKickChannel, kDrumNote, kKick, kKickLevel * 3 / 4 + (row - 48) / 2);
   SnareRoll(sheet, 32);
   HiHats(sheet, {3, 4}, HatStyle::Sixteenths, kHatLevel * 4 / 5);
-  ChipArpeggio(sheet, kTheme, {2, 4}, kChipLevel * 3 / 4);
+  ChipArpeggio(sheet, kDescent, {2, 4}, kChipLevel * 3 / 4);
   Riser(sheet, 32);
   PadRelease(sheet, 56);
 }

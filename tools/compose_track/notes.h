@@ -45,6 +45,7 @@ inline constexpr int kRows = 64;
 inline constexpr Progression kTheme{kAm, kF, kC, kG};
 inline constexpr Progression kTurn{kF, kG, kEm, kAm};
 inline constexpr Progression kLift{kDm, kG, kC, kE};
+inline constexpr Progression kDescent{kF, kEm, kDm, kE};
 
 // Effect numbers.
 enum Effect : std::uint8_t {

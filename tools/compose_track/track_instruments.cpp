@@ -15,7 +15,7 @@ using synth::Signal;
 // A cell note of C-4 plays a sample with relative note 24 at exactly 4 x 8363 Hz.
 constexpr double kDrumRate = 33452.0;
 constexpr double kHalfDrumRate = 16726.0;
-constexpr double kPeak = 0.9;
+constexpr double kPeak = 0.95;
 
 struct Tuning {
   std::int8_t relativeNote;
