@@ -78,12 +78,20 @@ void Surface::CopyRegion(Surface& target, const Rect& region, const Rect& target
             sourceRect.top + SourceOffset(y - targetRect.top, sourceRect.Height(), targetRect.Height());
         const std::uint16_t* sourceRow = pixels.data() + static_cast<std::size_t>(sourceY) * width;
         std::uint16_t* targetRow = target.pixels.data() + static_cast<std::size_t>(y) * target.width;
+        if (sourceRect.Width() == targetRect.Width()) {
+            // Unstretched, the common case: walk both rows side by side.
+            const std::int32_t shift = sourceRect.left - targetRect.left;
+            for (std::int32_t x = region.left; x < region.right; ++x) {
+                const std::uint16_t pixel = sourceRow[x + shift];
+                if (!useKey || pixel < keyLow || pixel > keyHigh) targetRow[x] = pixel;
+            }
+            continue;
+        }
         for (std::int32_t x = region.left; x < region.right; ++x) {
             const std::int32_t sourceX =
                 sourceRect.left + SourceOffset(x - targetRect.left, sourceRect.Width(), targetRect.Width());
             const std::uint16_t pixel = sourceRow[sourceX];
-            if (useKey && pixel >= keyLow && pixel <= keyHigh) continue;
-            targetRow[x] = pixel;
+            if (!useKey || pixel < keyLow || pixel > keyHigh) targetRow[x] = pixel;
         }
     }
 }
