@@ -20,7 +20,8 @@ constexpr std::uint8_t kSetSpeed = 0x0F;
 TEST(ComposeTrack, EmbeddedTrackIsWhatTheComposerWrites) {
   const std::vector<std::uint8_t> composed = WriteXm(ComposeTrack());
   const std::span<const std::uint8_t> embedded = platform::FindResource("XM", "TRACK");
-  ASSERT_EQ(embedded.size(), composed.size()) << "run compose_track from the repository root and commit assets/XM/TRACK.xm";
+  ASSERT_EQ(embedded.size(), composed.size())
+      << "run compose_track from the repository root and commit assets/XM/TRACK.xm";
   const auto mismatch = std::mismatch(composed.begin(), composed.end(), embedded.begin());
   EXPECT_EQ(mismatch.first, composed.end()) << "first difference at byte " << (mismatch.first - composed.begin());
 }

@@ -169,7 +169,9 @@ void BuildUp(Sheet& sheet) {
   Bells(sheet, kDescent, {0, 2}, kBellLevel);
   Lead(sheet, kBuildLine, false);
   FourOnTheFloor(sheet, {2, 3}, kKickLevel * 3 / 4);
-  for (int row = 48; row < kRows; row += 2) sheet.Note(row, kKickChannel, kDrumNote, kKick, kKickLevel * 3 / 4 + (row - 48) / 2);
+  for (int row = 48; row < kRows; row += 2) {
+    sheet.Note(row, kKickChannel, kDrumNote, kKick, kKickLevel * 3 / 4 + (row - 48) / 2);
+  }
   SnareRoll(sheet, 32);
   HiHats(sheet, {3, 4}, HatStyle::Sixteenths, kHatLevel * 4 / 5);
   ChipArpeggio(sheet, kDescent, {2, 4}, kChipLevel * 3 / 4);

@@ -54,6 +54,7 @@ enum Effect : std::uint8_t {
   kPortaDown = 0x2,
   kTonePorta = 0x3,
   kVibrato = 0x4,
+  kVibratoVolumeSlide = 0x6,
   kSetPanning = 0x8,
   kVolumeSlide = 0xA,
   kPositionJump = 0xB,
@@ -63,6 +64,6 @@ enum Effect : std::uint8_t {
 // Volume-column codes.
 constexpr std::uint8_t SetVolume(int volume) { return static_cast<std::uint8_t>(0x10 + volume); }
 inline constexpr std::uint8_t kFineVolumeUp = 0x90;  // + low nibble, on the row's first tick
-inline constexpr std::uint8_t kVolumeUp = 0x70;      // + low nibble on every tick
+inline constexpr std::uint8_t kVolumeDown = 0x60;    // - low nibble, on every tick
 
 }  // namespace vorlane::track

@@ -11,8 +11,8 @@ constexpr std::uint8_t kGlideSpeed = 0x0C;     // three quarters of a semitone p
 constexpr std::uint8_t kVibratoShape = 0x53;   // speed 5, depth 3
 constexpr std::uint8_t kFallSpeed = 0x08;
 constexpr std::uint8_t kFadeSpeed = 0x02;
-// Volume column: down 10 on every tick, so a note is silent before the next one cuts it.
-constexpr std::uint8_t kCutoffFade = 0x6A;
+// Down 10 on every tick of a row: a note is silent before the next one cuts it.
+constexpr std::uint8_t kCutoffFade = kVolumeDown | 0xA;
 
 PhraseNote ParseToken(std::string_view token, int row) {
   PhraseNote note;
@@ -68,7 +68,8 @@ void PlayPhrase(Sheet& sheet, const std::vector<PhraseNote>& phrase, int startRo
     // Vibrato settles in after the attack; a fade rides on it (effect 6 keeps the vibrato going).
     for (int r = row + 2; r < end; ++r) {
       if (note.vibrato && note.fade) {
-        sheet.Effect(r, channel, r == row + 2 ? kVibrato : 0x6, r == row + 2 ? kVibratoShape : kFadeSpeed);
+        const bool first = r == row + 2;
+        sheet.Effect(r, channel, first ? kVibrato : kVibratoVolumeSlide, first ? kVibratoShape : kFadeSpeed);
       } else if (note.vibrato) {
         sheet.Effect(r, channel, kVibrato, kVibratoShape);
       } else if (note.fade) {
@@ -85,7 +86,9 @@ void PlayPhrase(Sheet& sheet, const std::vector<PhraseNote>& phrase, int startRo
       sheet.VolumeColumn(end - 1, channel, kCutoffFade);
     }
     // A note held past the pattern's end would be cut by whatever the next pattern strikes.
-    if (end >= sheet.Rows() && row < sheet.Rows() - 1) sheet.VolumeColumn(sheet.Rows() - 1, channel, kCutoffFade);
+    if (end >= sheet.Rows() && row < sheet.Rows() - 1) {
+      sheet.VolumeColumn(sheet.Rows() - 1, channel, kCutoffFade);
+    }
   }
 }
 

@@ -51,16 +51,6 @@ void Sheet::VolumeColumn(int row, int channel, std::uint8_t code) {
   if (XmCell* cell = Cell(row, channel)) cell->volume = code;
 }
 
-bool Sheet::HasNote(int row, int channel) const {
-  const XmCell* cell = Cell(row, channel);
-  return cell && cell->note != 0;
-}
-
-bool Sheet::HasEffect(int row, int channel) const {
-  const XmCell* cell = Cell(row, channel);
-  return cell && (cell->effect != 0 || cell->parameter != 0);
-}
-
 bool Sheet::HasVolume(int row, int channel) const {
   const XmCell* cell = Cell(row, channel);
   return cell && cell->volume != 0;

@@ -20,8 +20,6 @@ class Sheet {
   void Effect(int row, int channel, std::uint8_t effect, std::uint8_t parameter);
   void VolumeColumn(int row, int channel, std::uint8_t code);
 
-  bool HasNote(int row, int channel) const;
-  bool HasEffect(int row, int channel) const;
   bool HasVolume(int row, int channel) const;
   int Rows() const { return pattern_.rowCount; }
 

@@ -92,7 +92,9 @@ void Decay(Signal& signal, double sampleRate, double seconds, int start) {
 
 void FadeEdges(Signal& signal, int fadeIn, int fadeOut) {
   const int length = static_cast<int>(signal.size());
-  for (int n = 0; n < std::min(fadeIn, length); ++n) signal[static_cast<std::size_t>(n)] *= static_cast<double>(n) / fadeIn;
+  for (int n = 0; n < std::min(fadeIn, length); ++n) {
+    signal[static_cast<std::size_t>(n)] *= static_cast<double>(n) / fadeIn;
+  }
   for (int n = 0; n < std::min(fadeOut, length); ++n) {
     signal[static_cast<std::size_t>(length - 1 - n)] *= static_cast<double>(n) / fadeOut;
   }

@@ -135,7 +135,7 @@ void Pads(Sheet& sheet, const Progression& chords, Bars bars, bool strike, int v
       if (strike && bar == bars.first) {
         sheet.Note(row, channel, note, kPad, volume);
         sheet.Effect(row, channel, kSetPanning, kPanning[voice]);
-      } else if (bar == bars.first || chords[static_cast<std::size_t>(bar - 1)].pad[static_cast<std::size_t>(voice)] != note) {
+      } else if (bar == bars.first || chords[static_cast<std::size_t>(bar - 1)].pad[voice] != note) {
         sheet.Glide(row, channel, note, 0x06);
       }
     }
