@@ -48,8 +48,14 @@ inline Sample* NewSample(const SampleSpec& spec) {
     return sample;
 }
 
-// Instrument i gets one sample, played for every note.
+// Replaces the song's instruments, releasing the earlier ones and their samples; instrument i
+// gets one sample, played for every note.
 inline void GiveInstruments(Song& song, int count, const SampleSpec& spec = {}) {
+    for (int i = 0; song.instruments && i < song.instrumentCount; ++i) {
+        for (int slot = 0; slot < song.instruments[i].sampleCount; ++slot) {
+            delete song.instruments[i].samples[slot];
+        }
+    }
     song.instruments = std::make_unique<Instrument[]>(count);
     song.instrumentCount = static_cast<std::int16_t>(count);
     for (int i = 0; i < count; ++i) {
