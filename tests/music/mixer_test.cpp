@@ -304,30 +304,40 @@ TEST_F(MixerTest, RampEndSplitsTheSegmentAndTheRestUsesTheTargetGain) {
     EXPECT_EQ(voice.position, 200);
 }
 
-// Without a ramp the mixer works several frames per pass; the values must be those of the plain
-// per-frame rule: value = s0 + t (s1 - s0), t = (fraction >> 1) 2^-31, then the lowest fraction
-// bit is dropped and the step added (or subtracted moving backward).
-TEST_F(MixerTest, FastPathMatchesThePerFrameRule) {
+// The mixer works several frames per pass, with or without a ramp; the values must be those of
+// the plain per-frame rule: value = s0 + t (s1 - s0), t = (fraction >> 1) 2^-31, out += value x
+// gain, the gains stepping after each ramp frame, then the lowest fraction bit is dropped and the
+// step added (or subtracted moving backward).
+TEST_F(MixerTest, PackedPassesMatchThePerFrameRule) {
     std::mt19937 random(1234);
     std::vector<std::int16_t> values(4000);
     for (auto& value : values) {
         value = static_cast<std::int16_t>(std::uniform_int_distribution<int>(-32768, 32767)(random));
     }
     const auto sample = MakeSample(values, LoopPingPong, 0, 4000);
-    for (int trial = 0; trial < 200; ++trial) {
+    for (int trial = 0; trial < 400; ++trial) {
         const bool backward = trial % 2 == 1;
-        const auto gain = static_cast<std::uint8_t>(random());
+        const bool ramp = trial % 4 >= 2;
+        const auto left = static_cast<std::uint8_t>(random());
+        const auto right = static_cast<std::uint8_t>(random());
         const auto stepFrac = static_cast<std::uint32_t>(random());
         const std::int32_t step = static_cast<std::int32_t>(random() % 3);
-        const int frameCount = 1 + static_cast<int>(random() % 37);
-        Voice& voice = Play(*sample, backward ? 3500 : 100, static_cast<std::uint32_t>(random()), step, stepFrac, gain);
-        voice.rightVolume = voice.currentRight = static_cast<std::uint8_t>(gain / 3);
+        const int frameCount = 1 + static_cast<int>(random() % 120);  // within one ramp
+        Voice& voice = Play(*sample, backward ? 3500 : 100, static_cast<std::uint32_t>(random()), step, stepFrac, left);
+        voice.rightVolume = voice.currentRight = right;
+        if (ramp) {
+            voice.currentLeft = static_cast<std::uint8_t>(random());
+            voice.currentRight = static_cast<std::uint8_t>(random());
+        }
         voice.direction = backward ? DirectionBackward : DirectionForward;
 
         std::int64_t p = (std::int64_t{voice.position} << 32) | voice.positionFrac;
         const std::int64_t s = (std::int64_t{step} << 32) | stepFrac;
-        const float gL = gain * (1.0f / 255.0f);
-        const float gR = static_cast<std::uint8_t>(gain / 3) * (1.0f / 255.0f);
+        const float g = 1.0f / 255.0f;
+        float gL = voice.currentLeft * g;
+        float gR = voice.currentRight * g;
+        const float stepL = ramp ? static_cast<float>(left - voice.currentLeft) * g * invRampLength : 0.0f;
+        const float stepR = ramp ? static_cast<float>(right - voice.currentRight) * g * invRampLength : 0.0f;
         std::vector<float> expected(2 * static_cast<std::size_t>(frameCount), 0.0f);
         for (int k = 0; k < frameCount; ++k) {
             const auto index = static_cast<std::size_t>(p >> 32);
@@ -337,6 +347,8 @@ TEST_F(MixerTest, FastPathMatchesThePerFrameRule) {
             const float value = s0 + t * (s1 - s0);
             expected[2 * k] += value * gL;
             expected[2 * k + 1] += value * gR;
+            gL += stepL;
+            gR += stepR;
             p = (p & ~std::int64_t{1}) + (backward ? -s : s);
         }
         const std::vector<float> frames = Mix(frameCount);
