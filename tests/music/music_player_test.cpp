@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "music/module_source.h"
 #include "music/output.h"
 #include "platform/resources.h"
+#include "platform/run_options.h"
 #include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
@@ -130,14 +135,42 @@ TEST_F(MusicPlayerTest, LoadThatCannotOpenLeavesPlaybackAlone) {
     StopPlayback(first);
 }
 
-TEST_F(MusicPlayerTest, PlaysTheIntrosOwnTrack) {
+// What the device played, as recorded, is what offline rendering of the same song gives.
+TEST_F(MusicPlayerTest, DevicePlaysTheIntrosTrackAsRenderedOffline) {
     if (platform::FindResource("XM", "TRACK").empty()) {
         GTEST_SKIP() << "the track is not embedded yet";
     }
+    const auto recording = std::filesystem::temp_directory_path() / "vorlane_player_track.wav";
+    platform::RunOptions options;
+    options.recordAudioPath = recording.string();
+    platform::SetRunOptions(options);
     ASSERT_EQ(player.Init(44000), 1);
     ASSERT_EQ(player.Load("TRACK", nullptr), 1);
-    EXPECT_EQ(player.Play(), 1);
+    ASSERT_EQ(player.Play(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(player.Stop(), 1);
+    EXPECT_EQ(player.Close(), 1);
+    platform::SetRunOptions(platform::RunOptions{});
+
+    std::ifstream in(recording, std::ios::binary);
+    const std::vector<std::uint8_t> wav{std::istreambuf_iterator<char>(in), {}};
+    std::filesystem::remove(recording);
+    ASSERT_GT(wav.size(), 44u + 4u * 4400);  // at least a tenth of a second
+
+    ASSERT_EQ(ConfigureOutput(44000), 1);
+    ASSERT_EQ(BeginRender(player.LoadedSong()), 1);
+    std::vector<std::int16_t> rendered;
+    while (rendered.size() * 2 < wav.size() - 44) {
+        const std::int32_t block = blockIndex;
+        FillBlock();
+        const auto values = RingBlock(block);
+        rendered.insert(rendered.end(), values.begin(), values.end());
+    }
+    EndRender();
+    for (std::size_t v = 0; v < (wav.size() - 44) / 2; ++v) {
+        const auto value = static_cast<std::int16_t>(wav[44 + 2 * v] | wav[45 + 2 * v] << 8);
+        ASSERT_EQ(value, rendered[v]) << "value " << v;
+    }
 }
 
 }  // namespace
