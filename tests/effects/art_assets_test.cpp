@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,15 @@ TEST(ArtAssets, RegeneratingGivesTheCommittedBytes) {
     for (const artgen::ArtAsset& asset : artgen::ArtAssets()) {
         const std::vector<std::uint8_t> embedded = Embedded(asset.type, asset.name);
         ASSERT_FALSE(embedded.empty()) << asset.type << "/" << asset.name;
-        EXPECT_TRUE(asset.make() == embedded)
-            << asset.type << "/" << asset.name << " differs: run artgen assets/ and look at the result";
+        const std::vector<std::uint8_t> made = asset.make();
+        if (made == embedded) continue;
+        // Keep what was made beside the test output, for comparing with the committed file.
+        const std::string path = testing::TempDir() + std::string(asset.type) + "_" + std::string(asset.name) +
+                                 std::string(asset.extension);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(made.data()), static_cast<std::streamsize>(made.size()));
+        ADD_FAILURE() << asset.type << "/" << asset.name << " differs from what artgen makes now (saved as " << path
+                      << "); run artgen assets/ and look at the result";
     }
 }
 
