@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "effects/memory_file.h"
 #include "effects/pixel_tables.h"
@@ -33,10 +34,11 @@ std::uint32_t Le32(const std::uint8_t* bytes) {
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+// Both headers, or nothing when the file is shorter than they are.
 template <class Reader>
-BmpHeader ReadHeader(Reader& stream) {
+std::optional<BmpHeader> ReadHeader(Reader& stream) {
     std::uint8_t bytes[fileHeaderBytes + infoHeaderBytes] = {};
-    stream.Read(bytes, sizeof bytes);
+    if (stream.Read(bytes, sizeof bytes) != static_cast<std::int32_t>(sizeof bytes)) return std::nullopt;
     return BmpHeader{
         .type = Le16(bytes + 0),
         .width = static_cast<std::int32_t>(Le32(bytes + 18)),
@@ -76,8 +78,9 @@ std::unique_ptr<std::uint32_t[]> ReadColourTable(Reader& stream, std::uint32_t c
 // Reads a whole BMP file through a clamped reader (a MemoryFile or a ResourceStream).
 template <class Reader>
 int Decode(Reader& stream, BmpImage& image) {
-    const BmpHeader header = ReadHeader(stream);
-    if (!IsReadable(header) || !IsSane(header)) return bmpRefused;
+    const std::optional<BmpHeader> read = ReadHeader(stream);
+    if (!read || !IsReadable(*read) || !IsSane(*read)) return bmpRefused;
+    const BmpHeader& header = *read;
 
     const std::int64_t stride = ((std::int64_t{header.bitCount} * header.width + 31) >> 3) & ~std::int64_t{3};
     const std::int64_t rows = std::abs(static_cast<std::int64_t>(header.height));

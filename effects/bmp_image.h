@@ -28,7 +28,8 @@ inline constexpr std::int32_t maxBmpDimension = 16384;
 inline constexpr std::int64_t maxBmpPixelBytes = 16 * 1024 * 1024;
 
 // Reads the "BMP" resource `name` into image (replacing what it held). Returns bmpLoaded, or
-// bmpRefused with an all-zero image when the resource is missing or its header is not one we read.
+// bmpRefused with an all-zero image when the resource is missing, shorter than its two headers, or
+// its header is not one we read.
 // Colours and pixels past the resource's end are zero.
 int LoadBmpResource(std::string_view name, BmpImage& image);
 

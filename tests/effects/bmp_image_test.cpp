@@ -183,6 +183,10 @@ TEST(DecodeBmp, ShortOrEmptyInputIsRefused) {
     bytes.resize(20);  // the info header is cut before planes and bit count
     EXPECT_EQ(DecodeBmp(bytes, image), bmpRefused);
     EXPECT_TRUE(IsEmpty(image));
+    bytes = EncodeBmp(Indexed(4, 2));
+    bytes.resize(53);  // every field that is checked is there, but the headers are not complete
+    EXPECT_EQ(DecodeBmp(bytes, image), bmpRefused);
+    EXPECT_TRUE(IsEmpty(image));
 }
 
 TEST(DecodeBmp, ALoadReplacesWhatTheImageHeld) {
