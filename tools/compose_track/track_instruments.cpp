@@ -294,12 +294,19 @@ XmInstrument Chip() {
 XmInstrument Pluck() {
   constexpr int kDelay = 64;
   const double rate = synth::kMiddleC * (kDelay + 0.5);  // the average adds half a sample of delay
-  Signal out(static_cast<std::size_t>(Samples(0.9, rate)));
+  Signal burst(kDelay);
   synth::Noise noise(17);
   synth::Filter soften;
   soften.Tune(3000, 0.7, rate);
+  double mean = 0;
+  for (double& value : burst) {
+    value = soften.Step(noise.Next()).low;
+    mean += value / kDelay;
+  }
+  // Without its mean the burst leaves no offset circulating in the string.
+  Signal out(static_cast<std::size_t>(Samples(0.9, rate)));
   for (std::size_t n = 0; n < out.size(); ++n) {
-    const double excitation = n < kDelay ? soften.Step(noise.Next()).low : 0.0;
+    const double excitation = n < kDelay ? burst[n] - mean : 0.0;
     const double a = n >= kDelay ? out[n - kDelay] : 0.0;
     const double b = n >= kDelay + 1 ? out[n - kDelay - 1] : 0.0;
     out[n] = excitation + 0.996 * 0.5 * (a + b);

@@ -174,7 +174,8 @@ void BrokenChords(Sheet& sheet, const Progression& chords, Bars bars, int volume
     for (int step = 0; step < 8; ++step) {
       const int row = bar * kRowsPerBar + 2 * step;
       sheet.Note(row, kPluckChannel, tones[kOrder[step]], kPluck, step % 2 == 0 ? volume : Scaled(volume, 3, 4));
-      sheet.Effect(row, kPluckChannel, kSetPanning, step % 2 == 0 ? 0x50 : 0xB0);
+      // Left, right, right, left: the accented notes fall on both sides alike.
+      sheet.Effect(row, kPluckChannel, kSetPanning, step % 4 == 0 || step % 4 == 3 ? 0x50 : 0xB0);
     }
   }
 }
