@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "music/channel.h"
+#include "music/module_source.h"
 #include "music/output.h"
 #include "music/replay.h"
 #include "music/song.h"
 #include "music/voice.h"
+#include "music/xm_loader.h"
+#include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane::test {
 
@@ -88,6 +91,20 @@ inline std::unique_ptr<Song> MakeSong(int channelCount, std::vector<std::int32_t
             std::make_unique<NoteCell[]>(static_cast<std::size_t>(patternRows[p]) * channelCount);
     }
     GiveInstruments(*song, 1);
+    return song;
+}
+
+// Writes the module and loads it through the resource hooks over a cursor on memory; null when
+// the loader refuses it.
+inline std::unique_ptr<Song> LoadWritten(const XmModule& module) {
+    const std::vector<std::uint8_t> bytes = WriteXm(module);
+    InstallResourceCallbacks();
+    MemoryFile cursor{static_cast<std::int32_t>(bytes.size()), 0, bytes.data()};
+    ModuleSource source{&cursor};
+    auto song = std::make_unique<Song>();
+    if (LoadXm(*song, &source) != 1) {
+        return nullptr;
+    }
     return song;
 }
 

@@ -10,12 +10,9 @@
 #include <vector>
 
 #include "music/mixer.h"
-#include "music/module_source.h"
 #include "music/replay.h"
 #include "music/replay_position.h"
-#include "music/xm_loader.h"
 #include "tests/music/replay_fixture.h"
-#include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
 namespace {
@@ -103,7 +100,15 @@ std::vector<XmInstrument> Instruments(std::mt19937& random) {
     odd.loopLength = 1;
     odd.volume = 255;
     odd.relativeNote = -100;
-    XmInstrument oddInstrument = XmInstrument::WithSample(odd);
+    XmSample overrun = XmSample::Pcm16(Wave16(500, 20));
+    overrun.loop = XmLoop::Forward;
+    overrun.loopStart = 400;
+    overrun.loopLength = 300;  // a loop reaching past the sample's end
+    XmInstrument oddInstrument;
+    oddInstrument.samples = {odd, overrun};
+    for (std::size_t note = 0; note < oddInstrument.sampleMap.size(); ++note) {
+        oddInstrument.sampleMap[note] = static_cast<std::uint8_t>(note % 2);
+    }
     oddInstrument.vibratoType = 7;
     oddInstrument.vibratoDepth = 255;
     oddInstrument.vibratoRate = 255;
@@ -157,18 +162,6 @@ XmModule RandomModule(std::uint32_t seed) {
     return module;
 }
 
-// Loads bytes through the resource hooks over a cursor on memory.
-std::unique_ptr<Song> Load(const std::vector<std::uint8_t>& bytes) {
-    InstallResourceCallbacks();
-    MemoryFile cursor{static_cast<std::int32_t>(bytes.size()), 0, bytes.data()};
-    ModuleSource source{&cursor};
-    auto song = std::make_unique<Song>();
-    if (LoadXm(*song, &source) != 1) {
-        return nullptr;
-    }
-    return song;
-}
-
 // Why the replay state is outside its model, or empty.
 std::string Misplaced(const Song& song) {
     if (song.order < 0 || song.order >= orderTableSize) {
@@ -196,7 +189,7 @@ std::string Misplaced(const Song& song) {
 class ReplayFuzzTest : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(ReplayFuzzTest, AMinuteOfRandomCellsStaysInsideTheSongModel) {
-    std::unique_ptr<Song> song = Load(WriteXm(RandomModule(GetParam())));
+    std::unique_ptr<Song> song = test::LoadWritten(RandomModule(GetParam()));
     ASSERT_NE(song, nullptr);
     test::StartReplay(*song);
     ConfigureRamp(test::kTestRate);

@@ -49,6 +49,43 @@ protected:
     std::unique_ptr<Song> song = test::MakeSong(1);
 };
 
+TEST_F(ReplayTest, AWrittenModulePlaysThroughTheTickHandlerTheLoaderSets) {
+    XmSample sample = XmSample::Pcm8(std::vector<std::int8_t>(400, 20));
+    sample.volume = 48;
+    sample.panning = 200;
+    XmModule module = XmModule::OneSample(sample, 4);
+    module.channelCount = 2;
+    module.patterns.clear();
+    XmPattern& first = module.AddPattern(4);
+    first.At(0, 0) = {kC4, 1};
+    first.At(0, 1) = {61, 1, 0x30};
+    first.At(1, 0) = {kXmKeyOff};
+    first.At(2, 1) = {0, 0, 0, kEffectBreak, 0x02};
+    module.AddPattern(4);
+    module.orders = {0, 1};
+    module.restartPosition = 1;
+    song = test::LoadWritten(module);
+    ASSERT_NE(song, nullptr);
+    ASSERT_EQ(song->tickHandler, &ReplayTick);
+    Start();
+
+    song->tickHandler(*song);
+    EXPECT_EQ(voice(0).frequency, 8363);
+    EXPECT_EQ(voice(1).frequency, 16726);
+    EXPECT_EQ(channel(0).volume, 48);
+    EXPECT_EQ(channel(1).volume, 32);
+    EXPECT_EQ(voice(0).panning, 200);
+    Ticks(5 + 1);
+    EXPECT_EQ(channel(0).keyOff, 1);
+    EXPECT_EQ(voice(0).volume, 0);
+    Ticks(5 + 6 + 1);
+    EXPECT_EQ(song->order, 1);
+    EXPECT_EQ(song->row, 2);
+    Ticks(5 + 6 + 1);
+    EXPECT_EQ(song->order, 1);  // the natural end goes to the restart position
+    EXPECT_EQ(song->row, 0);
+}
+
 TEST_F(ReplayTest, NotesAndInstrumentsSetTheTriggerAndUpdateFlags) {
     struct Case {
         NoteCell cell;
