@@ -19,7 +19,7 @@ namespace vorlane::test {
 
 inline constexpr std::int32_t kTestRate = 44000;
 
-struct SampleSpec {
+struct SampleShape {
     std::uint32_t length = 1000;
     std::uint8_t loopMode = LoopNone;
     std::uint32_t loopStart = 0;
@@ -31,20 +31,20 @@ struct SampleSpec {
 };
 
 // A sample owned by the caller's song: a ramp of values with the loader's padding after it.
-inline Sample* NewSample(const SampleSpec& spec) {
+inline Sample* NewSample(const SampleShape& shape) {
     auto* sample = new Sample{};
-    sample->length = spec.length;
-    sample->loopMode = spec.loopMode;
-    sample->loopStart = spec.loopMode == LoopNone ? 0 : spec.loopStart;
-    sample->loopLength = spec.loopMode == LoopNone ? spec.length : spec.loopLength;
-    sample->volume = spec.volume;
-    sample->finetune = spec.finetune;
-    sample->panning = spec.panning;
-    sample->relativeNote = spec.relativeNote;
+    sample->length = shape.length;
+    sample->loopMode = shape.loopMode;
+    sample->loopStart = shape.loopMode == LoopNone ? 0 : shape.loopStart;
+    sample->loopLength = shape.loopMode == LoopNone ? shape.length : shape.loopLength;
+    sample->volume = shape.volume;
+    sample->finetune = shape.finetune;
+    sample->panning = shape.panning;
+    sample->relativeNote = shape.relativeNote;
     sample->bits = 16;
-    if (spec.length > 0) {
-        sample->data = std::make_unique<std::int16_t[]>(spec.length + sampleDataPadding);
-        for (std::uint32_t i = 0; i < spec.length; ++i) {
+    if (shape.length > 0) {
+        sample->data = std::make_unique<std::int16_t[]>(shape.length + sampleDataPadding);
+        for (std::uint32_t i = 0; i < shape.length; ++i) {
             sample->data[i] = static_cast<std::int16_t>(static_cast<int>(i % 200) * 100 - 10000);
         }
     }
@@ -53,7 +53,7 @@ inline Sample* NewSample(const SampleSpec& spec) {
 
 // Replaces the song's instruments, releasing the earlier ones and their samples; instrument i
 // gets one sample, played for every note.
-inline void GiveInstruments(Song& song, int count, const SampleSpec& spec = {}) {
+inline void GiveInstruments(Song& song, int count, const SampleShape& shape = {}) {
     for (int i = 0; song.instruments && i < song.instrumentCount; ++i) {
         for (int slot = 0; slot < song.instruments[i].sampleCount; ++slot) {
             delete song.instruments[i].samples[slot];
@@ -65,7 +65,7 @@ inline void GiveInstruments(Song& song, int count, const SampleSpec& spec = {}) 
         Instrument& instrument = song.instruments[i];
         instrument.samples.fill(&emptySample);
         instrument.sampleCount = 1;
-        instrument.samples[0] = NewSample(spec);
+        instrument.samples[0] = NewSample(shape);
     }
 }
 

@@ -359,13 +359,13 @@ TEST_F(ReplayTest, VolumeColumnPanningAndVibrato) {
 
 TEST_F(ReplayTest, SampleOffsetStartsInsideTheLoopAndStopsAtOrPastItsEnd) {
     struct Case {
-        test::SampleSpec sample;
+        test::SampleShape sample;
         std::uint8_t parameter;
         bool playing;
         std::int32_t position;
     };
-    const test::SampleSpec plain{.length = 1000};
-    const test::SampleSpec looped{.length = 1000, .loopMode = LoopForward, .loopStart = 100, .loopLength = 200};
+    const test::SampleShape plain{.length = 1000};
+    const test::SampleShape looped{.length = 1000, .loopMode = LoopForward, .loopStart = 100, .loopLength = 200};
     const Case cases[] = {
         {plain, 0x03, true, 768},   {plain, 0x04, false, 0},  {looped, 0x01, true, 256},
         {looped, 0x02, false, 0},   {plain, 0x00, true, 0},
