@@ -14,6 +14,10 @@ EventPump* eventPump = nullptr;
 
 void SetEventPump(EventPump* pump) { eventPump = pump; }
 
+void ForgetEventPump(EventPump* pump) {
+    if (eventPump == pump) eventPump = nullptr;
+}
+
 bool PollMessage(Message& out) {
     if (eventPump != nullptr) eventPump->PumpEvents();
     std::lock_guard lock(queueMutex);

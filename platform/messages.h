@@ -31,6 +31,8 @@ public:
     virtual void PumpEvents() = 0;
 };
 void SetEventPump(EventPump* pump);
+// Forgets pump if it is the one set (a window going away leaves a newer window's pump alone).
+void ForgetEventPump(EventPump* pump);
 
 // Takes the oldest message into out and returns true; false at once when there is none.
 bool PollMessage(Message& out);

@@ -36,7 +36,7 @@ struct WindowSettings {
 class Window : public EventPump {
 public:
     Window() { SetEventPump(this); }
-    ~Window() override { SetEventPump(nullptr); }
+    ~Window() override { ForgetEventPump(this); }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 

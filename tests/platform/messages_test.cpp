@@ -55,5 +55,21 @@ TEST_F(MessagesTest, PollBringsInWindowEventsBehindPostedMessages) {
     EXPECT_EQ(pump.pumps, 3);
 }
 
+TEST_F(MessagesTest, OnlyTheCurrentPumpCanBeForgotten) {
+    struct CountingPump : EventPump {
+        int pumps = 0;
+        void PumpEvents() override { ++pumps; }
+    } older, newer;
+    SetEventPump(&newer);
+    ForgetEventPump(&older);
+    Message message;
+    PollMessage(message);
+    EXPECT_EQ(newer.pumps, 1);
+    ForgetEventPump(&newer);
+    PollMessage(message);
+    EXPECT_EQ(newer.pumps, 1);
+    EXPECT_EQ(older.pumps, 0);
+}
+
 }  // namespace
 }  // namespace vorlane::platform
