@@ -105,7 +105,7 @@ bool ReadModuleHeader(XmReader& in, Song& song, ModuleHeader& header) {
     song.restartPosition = static_cast<std::int16_t>(header.restartPosition < songLength ? header.restartPosition : 0);
     song.channelCount = static_cast<std::int16_t>(header.channelCount);
     song.instrumentCount = static_cast<std::int16_t>(header.instrumentCount);
-    song.defaultBpm = bpm == 0 ? substituteBpm : static_cast<std::int16_t>(std::min<int>(bpm, 255));
+    song.defaultBpm = static_cast<std::int16_t>(bpm == 0 ? fallbackBpm : std::min<int>(bpm, 255));
     return true;
 }
 

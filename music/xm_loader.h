@@ -15,7 +15,6 @@ inline constexpr int maxPatterns = 256;
 inline constexpr int maxPatternRows = 256;
 inline constexpr int maxInstruments = 128;
 inline constexpr int absentPatternRows = 64;  // a pattern the order table names but the file lacks
-inline constexpr std::int16_t substituteBpm = 125;  // for a module declaring BPM 0
 
 // Opens the named module through the installed hooks and loads it; null when it cannot be opened
 // or is refused (nothing stays allocated).

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "music/output.h"
 #include "music/replay.h"
 #include "tools/xmwriter/xm_writer.h"
 
@@ -476,7 +477,7 @@ TEST(XmLoaderLimitsTest, OrderValuesAreBroughtIntoRange) {
 TEST(XmLoaderLimitsTest, TempoZeroIsReplaced) {
     XmModule module = XmModule::OneSample(XmSample::Pcm8({1}));
     module.defaultBpm = 0;
-    EXPECT_EQ(Load(module).song->defaultBpm, substituteBpm);
+    EXPECT_EQ(Load(module).song->defaultBpm, fallbackBpm);
     module.defaultBpm = 0xFFFF;
     EXPECT_EQ(Load(module).song->defaultBpm, 255);
 }
