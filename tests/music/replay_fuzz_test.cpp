@@ -1,17 +1,22 @@
-// Plays modules of the intro's shape with seeded random pattern cells for a minute each, mixing
-// every tick, and checks that replay and mixer stay inside the song model (run under ASan/UBSan).
+// Plays the intro's module, and modules of its shape with seeded random pattern cells, for a minute
+// each, mixing every tick, and checks that replay and mixer stay inside the song model (the
+// sanitizer build turns any read outside it into a failure).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "music/mixer.h"
 #include "music/replay.h"
+#include "music/module_source.h"
 #include "music/replay_position.h"
+#include "music/xm_loader.h"
+#include "platform/resources.h"
 #include "tests/music/replay_fixture.h"
 
 namespace vorlane {
@@ -123,7 +128,10 @@ std::vector<XmInstrument> Instruments(std::mt19937& random) {
     return instruments;
 }
 
-void RandomiseCell(std::mt19937& random, XmCell& cell) {
+// Mostly musical cells, with key-offs, notes beyond the map, missing instruments and unknown effects.
+template <typename Cell>
+void RandomiseCell(std::mt19937& random, Cell& cell) {
+    cell = Cell{};
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     if (pick(3) == 0) {
         return;
@@ -171,7 +179,7 @@ std::string Misplaced(const Song& song) {
     if (pattern && pattern->rowCount > 0 && song.row >= pattern->rowCount) {
         return "row " + std::to_string(song.row);
     }
-    for (int i = 0; i < kChannels; ++i) {
+    for (int i = 0; i < PlayedChannelCount(song); ++i) {
         const Voice& voice = voices[i];
         if (voice.step < 0 || voice.step >= 256) {
             return "voice " + std::to_string(i) + " step " + std::to_string(voice.step);
@@ -186,26 +194,23 @@ std::string Misplaced(const Song& song) {
     return {};
 }
 
-class ReplayFuzzTest : public ::testing::TestWithParam<std::uint32_t> {};
-
-TEST_P(ReplayFuzzTest, AMinuteOfRandomCellsStaysInsideTheSongModel) {
-    std::unique_ptr<Song> song = test::LoadWritten(RandomModule(GetParam()));
-    ASSERT_NE(song, nullptr);
-    test::StartReplay(*song);
+// Plays a minute of the song, mixing every tick, and checks the replay state after each tick.
+void PlayAMinute(Song& song) {
+    test::StartReplay(song);
     ConfigureRamp(test::kTestRate);
     std::vector<float> frames(2 * kChunkFrames);
     std::int64_t framesLeft = std::int64_t{kSeconds} * test::kTestRate;
     std::int64_t ticks = 0;
     std::int64_t soundingVoiceTicks = 0;
     while (framesLeft > 0) {
-        song->tickHandler(*song);
+        song.tickHandler(song);
         ++ticks;
-        const std::string misplaced = Misplaced(*song);
+        const std::string misplaced = Misplaced(song);
         ASSERT_EQ(misplaced, "") << "after tick " << ticks;
-        for (int i = 0; i < kChannels; ++i) {
+        for (int i = 0; i < PlayedChannelCount(song); ++i) {
             soundingVoiceTicks += voices[i].sample && voices[i].volume > 0;
         }
-        std::int64_t tickFrames = std::min<std::int64_t>(song->samplesPerTick, framesLeft);
+        std::int64_t tickFrames = std::min<std::int64_t>(song.samplesPerTick, framesLeft);
         framesLeft -= tickFrames;
         while (tickFrames > 0) {
             const auto chunk = static_cast<std::int32_t>(std::min<std::int64_t>(tickFrames, kChunkFrames));
@@ -214,10 +219,47 @@ TEST_P(ReplayFuzzTest, AMinuteOfRandomCellsStaysInsideTheSongModel) {
         }
     }
     EXPECT_GT(ticks, kSeconds * 10);
-    EXPECT_GT(soundingVoiceTicks, ticks);  // the fuzz plays notes, not just silence
+    EXPECT_GT(soundingVoiceTicks, ticks);  // notes were played, not just silence
+}
+
+// The intro's own module, loaded from the program's resources.
+std::unique_ptr<Song> LoadTrack() {
+    const std::span<const std::uint8_t> bytes = platform::FindResource("XM", "TRACK");
+    InstallResourceCallbacks();
+    MemoryFile cursor{static_cast<std::int32_t>(bytes.size()), 0, bytes.data()};
+    ModuleSource source{&cursor};
+    auto song = std::make_unique<Song>();
+    return LoadXm(*song, &source) == 1 ? std::move(song) : nullptr;
+}
+
+class ReplayFuzzTest : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(ReplayFuzzTest, AMinuteOfRandomCellsStaysInsideTheSongModel) {
+    std::unique_ptr<Song> song = test::LoadWritten(RandomModule(GetParam()));
+    ASSERT_NE(song, nullptr);
+    PlayAMinute(*song);
+}
+
+TEST_P(ReplayFuzzTest, TheIntrosInstrumentsUnderRandomCellsStayInsideTheSongModel) {
+    std::unique_ptr<Song> song = LoadTrack();
+    ASSERT_NE(song, nullptr);
+    std::mt19937 random(GetParam());
+    for (int p = 0; p < song->patternCount; ++p) {
+        const Pattern& pattern = song->patterns[p];
+        for (std::int32_t i = 0; i < pattern.rowCount * song->channelCount; ++i) {
+            RandomiseCell(random, pattern.cells[i]);
+        }
+    }
+    PlayAMinute(*song);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ReplayFuzzTest, ::testing::Values(1u, 2u, 3u, 4u));
+
+TEST(ReplayFuzz, TheIntrosModulePlaysAMinuteInsideItsSongModel) {
+    std::unique_ptr<Song> song = LoadTrack();
+    ASSERT_NE(song, nullptr);
+    PlayAMinute(*song);
+}
 
 }  // namespace
 }  // namespace vorlane
