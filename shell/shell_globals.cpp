@@ -2,8 +2,7 @@
 
 namespace vorlane {
 
-TickTimer stopwatch;
-DisplayDevice display;
+// stopwatch and display are constructed with the scene's objects, in shell/scene_globals.cpp.
 platform::Window* mainWindow = nullptr;
 
 }  // namespace vorlane
