@@ -34,6 +34,8 @@ int TextPager::Create(platform::Display* directDraw, std::string_view bitmapName
                       std::int32_t newStartX, std::int32_t newStartY) {
     glyphWidth = newGlyphWidth;
     glyphHeight = newGlyphHeight;
+    // A sheet from an earlier Create must not stand in for a missing one.
+    fontSheet.Release();
     fontSheet.LoadBitmap(directDraw, bitmapName);
 
     glyphSources = 0;

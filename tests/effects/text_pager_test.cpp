@@ -188,6 +188,15 @@ TEST_F(TextPagerTest, MissingFontStillAdvancesTheScript) {
     EXPECT_EQ(InkedPixels(), 0);
 }
 
+TEST_F(TextPagerTest, CreatingAgainWithoutTheFontDropsTheEarlierSheet) {
+    CreatePager();
+    platform::HideResource("BITMAP", "104");
+    CreatePager();
+    UseScript("AB");
+    Step();
+    EXPECT_EQ(InkedPixels(), 0);
+}
+
 TEST(TextPager, StepBeforeCreateDrawsNothing) {
     TextPager pager;
     OffscreenSurface nowhere;
