@@ -149,6 +149,10 @@ void EndRender() {
     output.mixMemory.reset();
     output.ring = {};
     currentSong = nullptr;
+    // The song may be released from here on: no voice may still point into its samples.
+    for (Voice& voice : voices) {
+        voice.sample = nullptr;
+    }
 }
 
 void FillBlock() {

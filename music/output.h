@@ -47,8 +47,9 @@ bool OutputIsOpen();
 // ring, hands it to the device and starts the mixing thread. 1, or 0 for a null song.
 int StartPlayback(Song* song);
 
-// Ends the mixing thread (waiting for its real end), resets the device and releases the ring and
-// mix buffer. 1, or 0 for a null song; any non-null song stops whatever is playing.
+// Ends the mixing thread (waiting for its real end), resets the device, silences every voice and
+// releases the ring and mix buffer. 1, or 0 for a null song; any non-null song stops whatever is
+// playing.
 int StopPlayback(Song* song);
 
 // Sets Song::bpm and Song::samplesPerTick (mixRate x 5 / (2 x bpm), at least 1). A BPM below 1

@@ -12,7 +12,9 @@
 #include "music/mixer.h"
 #include "music/module_source.h"
 #include "music/voice.h"
+#include "music/xm_loader.h"
 #include "platform/run_options.h"
+#include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
 namespace {
@@ -246,6 +248,41 @@ TEST_F(OutputTest, BeginRenderResetsThePlaybackState) {
     EXPECT_EQ(blockIndex, 0);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(MixBlock(0).data()) % 16, 0u);
     EXPECT_EQ(BeginRender(nullptr), 0);
+}
+
+// A module of `channels` channels, each starting a looped note on row 0 when `notes` is set.
+std::unique_ptr<Song> LoadedModule(std::uint16_t channels, bool notes) {
+    XmSample sample = XmSample::Pcm8(std::vector<std::int8_t>(256, 100));
+    sample.loop = XmLoop::Forward;
+    sample.loopLength = 256;
+    XmModule module = XmModule::OneSample(sample);
+    module.channelCount = channels;
+    module.patterns[0] = XmPattern(64, channels);
+    for (int channel = 0; notes && channel < channels; ++channel) {
+        module.patterns[0].At(0, channel) = XmCell{49, 1, 0, 0, 0};
+    }
+    const std::vector<std::uint8_t> bytes = WriteXm(module);
+    MemoryFile cursor{.length = static_cast<std::int32_t>(bytes.size()), .position = 0, .data = bytes.data()};
+    ModuleSource source{&cursor};
+    auto song = std::make_unique<Song>();
+    EXPECT_EQ(LoadXm(*song, &source), 1);
+    return song;
+}
+
+// Broke: voices kept pointing into the samples of a song released after its playback ended, and
+// the next song's first block mixed them (a heap use after free).
+TEST_F(OutputTest, NextSongMixesNothingOfAReleasedOne) {
+    ASSERT_EQ(ConfigureOutput(44000), 1);
+    std::unique_ptr<Song> first = LoadedModule(4, true);
+    ASSERT_EQ(BeginRender(first.get()), 1);
+    FillBlock();
+    ASSERT_NE(MixBlock(0).back(), 0.0f);
+    FreeSong(first.release());
+    std::unique_ptr<Song> second = LoadedModule(2, false);
+    ASSERT_EQ(BeginRender(second.get()), 1);
+    FillBlock();
+    for (const float value : MixBlock(0)) ASSERT_EQ(value, 0.0f);
+    EndRender();
 }
 
 struct RefillCase {
