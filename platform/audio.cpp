@@ -9,6 +9,10 @@
 namespace vorlane::platform {
 namespace {
 
+std::string recordingError;  // why the last recording could not be written; empty if it could
+
+std::string CannotWrite(const std::string& path) { return "cannot write " + path; }
+
 // Wraps a device and writes every byte it has played to a WAV file. What was played is copied out
 // of the ring whenever the position is asked for: the mixing thread asks before it rewrites the
 // blocks behind the position, so the copy always sees them as they were played.
@@ -19,10 +23,13 @@ public:
     ~RecordingAudioDevice() override {
         std::lock_guard lock(mutex);
         CatchUp(inner->BytesPlayed());
-        wav.Close();
+        if (!wav.Close()) recordingError = CannotWrite(path);
     }
 
-    bool Open(const std::string& path, int rate) { return wav.Open(path, rate); }
+    bool Open(const std::string& newPath, int rate) {
+        path = newPath;
+        return wav.Open(path, rate);
+    }
 
     void PlayLoop(std::span<const std::int16_t> frames) override {
         std::lock_guard lock(mutex);
@@ -65,6 +72,7 @@ private:
 
     std::unique_ptr<AudioDevice> inner;
     std::mutex mutex;
+    std::string path;
     WavWriter wav;
     std::span<const std::int16_t> ring;
     std::uint64_t recorded = 0;  // values (two per frame) written since PlayLoop
@@ -85,14 +93,28 @@ std::unique_ptr<AudioDevice> OpenBackend(int rate) {
 std::unique_ptr<AudioDevice> OpenAudioDevice(int rate) {
     auto device = OpenBackend(rate);
     const std::string& path = CurrentRunOptions().recordAudioPath;
-    if (device == nullptr || path.empty()) {
+    if (path.empty()) {
         return device;
+    }
+    recordingError.clear();
+    if (device == nullptr) {
+        device = OpenHeadlessAudioDevice(rate);
     }
     auto recording = std::make_unique<RecordingAudioDevice>(std::move(device));
     if (!recording->Open(path, rate)) {
+        recordingError = CannotWrite(path);
         return nullptr;
     }
     return recording;
+}
+
+bool FinishAudioRecording(std::string& error) {
+    if (recordingError.empty()) {
+        return true;
+    }
+    error = std::move(recordingError);
+    recordingError.clear();
+    return false;
 }
 
 }  // namespace vorlane::platform

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace vorlane::platform {
 
@@ -24,8 +25,13 @@ public:
 };
 
 // Opens this run's device for 16-bit stereo at rate frames per second, recording what it plays as
-// a WAV file when the run options ask for one. Null when the device cannot be opened.
+// a WAV file when the run options ask for one. Null when the device cannot be opened. A recording
+// does not need a sound card: without one it is made from a device that plays in silence.
 std::unique_ptr<AudioDevice> OpenAudioDevice(int rate);
+
+// False, with the reason in error, when the last recording asked for could not be written; the
+// failure is then forgotten.
+bool FinishAudioRecording(std::string& error);
 
 // The backends: a device that plays nothing but advances in real time, and the sound card.
 std::unique_ptr<AudioDevice> OpenHeadlessAudioDevice(int rate);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/frame_recorder.h"
 #include "platform/messages.h"
 #include "platform/platform_error.h"
@@ -41,12 +42,15 @@ int RunApplication(const SceneFunctions& scene) {
         ReportFailure("could not set up the display" + (reason.empty() ? "" : ": " + reason));
         return 1;
     }
-    std::string error;
-    if (!platform::FinishFrameRecording(error)) {
-        ReportFailure(error);
-        return 1;
+    bool recorded = true;
+    for (const auto finish : {platform::FinishFrameRecording, platform::FinishAudioRecording}) {
+        std::string error;
+        if (!finish(error)) {
+            ReportFailure(error);
+            recorded = false;
+        }
     }
-    return exitCode;
+    return recorded ? exitCode : 1;
 }
 
 }  // namespace vorlane

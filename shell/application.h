@@ -15,7 +15,7 @@ struct SceneFunctions {
 
 // Runs the intro in a window made with the backend of the run options. Returns the exit code: 0,
 // or 1 after one line on stderr when the window or the display could not be made, or a
-// screenshot or capture asked for could not be written.
+// screenshot, capture or sound recording asked for could not be written.
 int RunApplication(const SceneFunctions& scene);
 
 }  // namespace vorlane

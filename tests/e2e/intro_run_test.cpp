@@ -158,5 +158,11 @@ TEST_F(IntroRunTest, CaptureFolderHoldsEveryFrameShownUntilEscapeEndsTheRun) {
     }
 }
 
+TEST_F(IntroRunTest, UnwritableSoundRecordingIsReported) {
+    const Outcome outcome = Run("--headless --frames 1 --record-audio /nonexistent-folder/intro.wav");
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.errors, "vorlane: cannot write /nonexistent-folder/intro.wav\n");
+}
+
 }  // namespace
 }  // namespace vorlane

@@ -119,11 +119,39 @@ TEST_F(AudioDeviceTest, Sdl2DeviceFeedsItsCallbackFromTheLoopingRing) {
     EXPECT_EQ(device->BytesPlayed(), 0u);
 }
 
-TEST_F(AudioDeviceTest, UnwritableRecordingPathFailsTheOpen) {
+TEST_F(AudioDeviceTest, UnwritableRecordingPathFailsTheOpenAndIsReportedOnce) {
     RunOptions options;
     options.recordAudioPath = "/nonexistent-folder/out.wav";
     SetRunOptions(options);
     EXPECT_EQ(OpenAudioDevice(rate), nullptr);
+    std::string error;
+    EXPECT_FALSE(FinishAudioRecording(error));
+    EXPECT_EQ(error, "cannot write /nonexistent-folder/out.wav");
+    EXPECT_TRUE(FinishAudioRecording(error));
+}
+
+TEST_F(AudioDeviceTest, RecordingIsMadeWithoutASoundCard) {
+    setenv("SDL_AUDIODRIVER", "vorlane-no-such-driver", 1);
+    const auto path = TempPath("audio_no_card");
+    RunOptions options;
+    options.backend = Backend::Sdl2;
+    options.recordAudioPath = path.string();
+    SetRunOptions(options);
+    {
+        auto device = OpenAudioDevice(rate);
+        unsetenv("SDL_AUDIODRIVER");
+        ASSERT_NE(device, nullptr);
+        std::vector<std::int16_t> ring(2 * 880, 5);
+        device->PlayLoop(ring);
+        WaitMs(30);
+        device->Reset();
+    }
+    const auto bytes = ReadFile(path);
+    std::filesystem::remove(path);
+    ASSERT_GT(bytes.size(), 44u);
+    EXPECT_EQ(bytes[44], 5);
+    std::string error;
+    EXPECT_TRUE(FinishAudioRecording(error)) << error;
 }
 
 TEST(WavWriter, HeaderDescribesSixteenBitStereoAndTheDataLength) {
