@@ -7,10 +7,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "music/mixer.h"
+#include "music/voice.h"
+#include "platform/wav_writer.h"
+#include "tools/xmrender/offline_render.h"
 #include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
@@ -103,6 +109,40 @@ TEST_F(XmrenderTest, ConstantSampleSettlesAtTheGainsValueAfterTheRamp) {
     }
 }
 
+// A tick handler that breaks the mixer on purpose: an infinite ramp step makes the first gain
+// change of voice 0 (a looped constant sample) infinite from the ramp's second frame on.
+std::unique_ptr<Sample> rampedSample;
+
+void BreakTheRamp(Song&) {
+    invRampLength = std::numeric_limits<float>::infinity();
+    Voice& voice = voices[0];
+    voice.sample = rampedSample.get();
+    voice.step = 1;
+    voice.direction = DirectionForward;
+    voice.leftVolume = voice.rightVolume = 63;
+}
+
+TEST_F(XmrenderTest, RenderStopsBeforeWritingAMixThatIsNotFinite) {
+    rampedSample = std::make_unique<Sample>();
+    rampedSample->length = rampedSample->loopLength = 1000;
+    rampedSample->loopMode = LoopForward;
+    rampedSample->bits = 16;
+    rampedSample->data = std::make_unique<std::int16_t[]>(1000 + sampleDataPadding);
+    std::fill_n(rampedSample->data.get(), 1000 + sampleDataPadding, std::int16_t{1000});
+    Song song;
+    song.tickHandler = BreakTheRamp;
+    song.defaultSpeed = 6;
+    song.defaultBpm = 125;
+    song.channelCount = 1;
+    platform::WavWriter wav;
+    ASSERT_TRUE(wav.Open(output.string(), 44000));
+    const RenderOutcome outcome = RenderSong(song, 44000, 44000, false, wav);
+    EXPECT_TRUE(wav.Close());
+    EXPECT_EQ(outcome.nonFiniteFrame, 1);
+    EXPECT_EQ(outcome.frames, 0);
+    EXPECT_EQ(ReadWav(output).Frames(), 0u);
+}
+
 struct LoopCase {
     const char* name;
     std::int32_t rate;
@@ -188,8 +228,13 @@ TEST_P(XmrenderMisuseTest, FailsWithOneLineAndNoOutput) {
         XmModule module = ConstantModule(10);
         module.instruments[0].declaredSampleCountOverride = 17;
         in = WriteModule("refused.xm", WriteXm(module)).string();
+    } else if (name == "device") {  // broke: /dev/zero was read without end
+        in = "/dev/zero";
     } else if (name == "unwritable") {
         out = (folder / "no_such_folder" / "out.wav").string();
+    } else if (name == "output_directory") {
+        out = (folder / "out_folder").string();
+        fs::create_directory(out);
     } else if (name == "bad_seconds") {
         extra = {"--seconds", "abc"};
     } else if (name == "zero_seconds") {
@@ -210,7 +255,11 @@ TEST_P(XmrenderMisuseTest, FailsWithOneLineAndNoOutput) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(message.rfind("xmrender: ", 0), 0u) << message;
     EXPECT_NE(message.find(c.expected), std::string::npos) << message;
-    EXPECT_FALSE(fs::exists(out));
+    if (name == "output_directory") {
+        EXPECT_TRUE(fs::is_empty(out));  // left as it was
+    } else {
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,7 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MisuseCase{"empty", "empty"}, MisuseCase{"truncated", "truncated"},
                       MisuseCase{"header_cut", "truncated"},
                       MisuseCase{"signature_only", "truncated"}, MisuseCase{"not_xm", "not an XM"},
-                      MisuseCase{"refused", "refused"}, MisuseCase{"unwritable", "cannot write"},
+                      MisuseCase{"refused", "refused"}, MisuseCase{"device", "not a regular file"},
+                      MisuseCase{"unwritable", "cannot write"}, MisuseCase{"output_directory", "cannot write"},
                       MisuseCase{"bad_seconds", "--seconds"}, MisuseCase{"zero_seconds", "--seconds"},
                       MisuseCase{"bad_rate", "--rate"}, MisuseCase{"unknown_option", "--loud"},
                       MisuseCase{"missing_value", "--rate"}, MisuseCase{"one_argument", "expected"}),

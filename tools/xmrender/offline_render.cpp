@@ -1,6 +1,8 @@
 #include "tools/xmrender/offline_render.h"
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 #include <vector>
 
 #include "music/output.h"
@@ -56,6 +58,12 @@ bool ComesBack(const Song& song) {
     return false;
 }
 
+// The first frame of a block of the float mix with a value that is NaN or infinite; -1 for none.
+std::int64_t FirstNonFiniteFrame(std::span<const float> mix) {
+    const auto bad = std::find_if(mix.begin(), mix.end(), [](float value) { return !std::isfinite(value); });
+    return bad == mix.end() ? -1 : (bad - mix.begin()) / 2;
+}
+
 void WatchedTick(Song& song) {
     const bool rowStarts = song.tick == 0;
     watch.replay(song);
@@ -83,6 +91,10 @@ RenderOutcome RenderSong(Song& song, std::int32_t rate, std::int64_t frameLimit,
     while (outcome.frames < target && !outcome.failed) {
         const std::int32_t block = blockIndex;
         FillBlock();
+        if (const std::int64_t bad = FirstNonFiniteFrame(MixBlock(block)); bad >= 0) {
+            outcome.nonFiniteFrame = outcome.frames + bad;
+            break;
+        }
         if (watch.loopFrame >= 0 && watch.loopFrame < target) {
             target = watch.loopFrame;
             outcome.loopedBack = true;

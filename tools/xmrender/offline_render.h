@@ -12,11 +12,13 @@ struct RenderOutcome {
     std::int64_t frames = 0;  // frames written
     bool loopedBack = false;  // stopped where the song first came back to a row it had played
     bool failed = false;      // the rate was refused or a write failed
+    std::int64_t nonFiniteFrame = -1;  // where the float mix first held NaN or infinity; -1 for never
 };
 
 // Renders song at rate into wav: frameLimit frames, or, with untilLoopBack, up to the frame where
 // the song first comes back (a row it has played before, or the way round from its last order
-// position), whichever is sooner.
+// position), whichever is sooner. A block whose float mix holds NaN or infinity ends the render
+// before it is written.
 RenderOutcome RenderSong(Song& song, std::int32_t rate, std::int64_t frameLimit, bool untilLoopBack,
                          platform::WavWriter& wav);
 

@@ -104,6 +104,10 @@ std::optional<Failure> ReadInput(const std::string& path, std::vector<std::uint8
     if (std::filesystem::is_directory(status)) {
         return Failure{path + " is a directory, not a module"};
     }
+    // A device or a pipe may never end: only a file has a size to read up to.
+    if (!std::filesystem::is_regular_file(status)) {
+        return Failure{path + " is not a regular file"};
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return Failure{"cannot read " + path + ": " + std::strerror(errno)};
@@ -188,7 +192,13 @@ std::optional<Failure> Render(const Request& request, Song& song, std::ostream& 
         untilLoopBack ? loopCapSeconds * request.rate
                       : std::llround(*request.seconds * static_cast<double>(request.rate));
     const RenderOutcome outcome = RenderSong(song, request.rate, frames, untilLoopBack, wav);
-    if (!wav.Close() || outcome.failed) {
+    const bool closed = wav.Close();
+    if (outcome.nonFiniteFrame >= 0) {
+        std::filesystem::remove(request.output);
+        return Failure{"the mix of " + request.input + " went NaN or infinite at frame " +
+                       std::to_string(outcome.nonFiniteFrame)};
+    }
+    if (!closed || outcome.failed) {
         std::filesystem::remove(request.output);
         return Failure{"cannot write " + request.output};
     }
