@@ -1,0 +1,102 @@
+// The xmrender program at its edge: each misuse ends the process with status 1 after one line on
+// stderr and nothing on stdout, with no sanitizer report or abort in between.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/xmwriter/xm_writer.h"
+
+namespace vorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MisuseCase {
+    const char* name;
+    const char* expected;  // part of the one line
+};
+
+void PrintTo(const MisuseCase& misuse, std::ostream* out) { *out << misuse.name; }
+
+class XmrenderProcessTest : public ::testing::TestWithParam<MisuseCase> {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() / ("vorlane_xmrender_process_" + std::to_string(::getpid()) + "_" +
+                                              GetParam().name);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    std::string Read(const std::string& name) {
+        std::ifstream in(folder / name);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path folder;
+};
+
+TEST_P(XmrenderProcessTest, ExitsWithStatusOneAfterOneLine) {
+    const std::string name = GetParam().name;
+    XmSample sample = XmSample::Pcm8(std::vector<std::int8_t>(400, 30));
+    const std::vector<std::uint8_t> module = WriteXm(XmModule::OneSample(sample));
+    std::string input = Write("good.xm", module).string();
+    std::string output = (folder / "out.wav").string();
+    if (name == "missing_file") {
+        input = (folder / "absent.xm").string();
+    } else if (name == "directory") {
+        input = folder.string();
+    } else if (name == "empty_file") {
+        input = Write("empty.xm", {}).string();
+    } else if (name == "truncated_module") {
+        input = Write("cut.xm", {module.begin(), module.begin() + module.size() - 100}).string();
+    } else if (name == "wrong_signature") {
+        std::vector<std::uint8_t> renamed = module;
+        renamed[9] = 'm';  // "Extended module: "
+        input = Write("renamed.xm", renamed).string();
+    } else if (name == "unwritable_output") {
+        output = (folder / "absent" / "out.wav").string();
+    }
+    std::string command = std::string(VORLANE_XMRENDER) + " " + input;
+    if (name != "no_output") command += " " + output + " --seconds 1";
+    command += " >" + (folder / "stdout").string() + " 2>" + (folder / "stderr").string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = Read("stderr");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("xmrender: ", 0), 0u) << err;
+    EXPECT_NE(err.find(GetParam().expected), std::string::npos) << err;
+    EXPECT_EQ(Read("stdout"), "");
+    EXPECT_FALSE(fs::exists(output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Misuses, XmrenderProcessTest,
+                         ::testing::Values(MisuseCase{"missing_file", "no such file"},
+                                           MisuseCase{"directory", "is a directory"},
+                                           MisuseCase{"empty_file", "is empty"},
+                                           MisuseCase{"truncated_module", "truncated"},
+                                           MisuseCase{"wrong_signature", "not an XM module"},
+                                           MisuseCase{"unwritable_output", "cannot write"},
+                                           MisuseCase{"no_output", "expected an input module and an output file"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorlane
