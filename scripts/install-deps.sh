@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${VORLANE_TEST_DEPS:-0}" = 1 ]; then
-  packages+=(sox)
+  # Real XM modules written by others, for the robustness tests.
+  packages+=(sox heroes-sound-tracks rafkill-data)
 fi
 
 missing=()
