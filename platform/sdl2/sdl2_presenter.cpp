@@ -33,11 +33,16 @@ public:
         if (SDL_UpdateTexture(texture, nullptr, frame.Pixels().data(), frame.Pitch()) != 0) {
             return ShowResult::Lost;
         }
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
+        ClearToBlack();
         if (SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0) return ShowResult::Lost;
         SDL_RenderPresent(renderer);
         return ShowResult::Shown;
+    }
+
+    // Shows black, so that until the first frame the window does not show whatever lay under it.
+    void ShowBlack() {
+        ClearToBlack();
+        SDL_RenderPresent(renderer);
     }
 
     // A lost device takes its textures with it: start again from a fresh renderer.
@@ -56,6 +61,12 @@ public:
     }
 
 private:
+    // The whole window, letterbox bars included.
+    void ClearToBlack() {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
+
     bool FitTexture(int width, int height) {
         if (texture != nullptr && width == textureWidth && height == textureHeight) return true;
         DropTexture();
@@ -88,6 +99,7 @@ std::unique_ptr<Presenter> CreateSdl2Presenter(std::shared_ptr<VideoSession> ses
         SetPlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
         return nullptr;
     }
+    presenter->ShowBlack();
     return presenter;
 }
 
