@@ -94,11 +94,13 @@ private:
 }  // namespace
 
 std::unique_ptr<Presenter> CreateSdl2Presenter(std::shared_ptr<VideoSession> session) {
+    SDL_Window* window = session->window;
     auto presenter = std::make_unique<Sdl2Presenter>(std::move(session));
     if (!presenter->MakeRenderer()) {
         SetPlatformError(std::string("cannot draw in the window: ") + SDL_GetError());
         return nullptr;
     }
+    SDL_ShowWindow(window);
     presenter->ShowBlack();
     return presenter;
 }

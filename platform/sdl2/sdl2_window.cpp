@@ -74,7 +74,9 @@ std::unique_ptr<Window> CreateSdl2Window(const WindowSettings& settings) {
         SetPlatformError("no display available (try --headless)");
         return nullptr;
     }
-    Uint32 flags = SDL_WINDOW_SHOWN;
+    // Hidden until its presenter shows it: making the renderer may make the window anew, and a
+    // window shown before then flashes up undrawn and vanishes again.
+    Uint32 flags = SDL_WINDOW_HIDDEN;
     int position = static_cast<int>(SDL_WINDOWPOS_CENTERED);
     int width = settings.width;
     int height = settings.height;

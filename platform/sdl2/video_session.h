@@ -23,8 +23,8 @@ public:
     SDL_Window* const window;
 };
 
-// Makes the renderer of the session's window and shows black in it until the first frame; null,
-// with the reason in PlatformError, on failure.
+// Makes the renderer of the session's window, then shows the window, black until the first frame;
+// null, with the reason in PlatformError (and the window still hidden), on failure.
 std::unique_ptr<Presenter> CreateSdl2Presenter(std::shared_ptr<VideoSession> session);
 
 }  // namespace vorlane::platform
