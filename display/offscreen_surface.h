@@ -21,7 +21,8 @@ public:
     bool Create(platform::Display* directDraw, std::int32_t width, std::int32_t height);
 
     // Makes the surface at the size of bitmap name (a resource number, else a file path) and
-    // copies the bitmap into it. False when there is no such bitmap.
+    // copies the bitmap into it. False when there is no such bitmap: the surface, if any, is kept
+    // as it was (a caller that must not show an old picture releases it first).
     bool LoadBitmap(platform::Display* directDraw, std::string_view name);
 
     // Copies bitmap name, scaled on loading to width x height (0 keeps a side as stored), over the

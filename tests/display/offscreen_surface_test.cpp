@@ -148,6 +148,10 @@ TEST_F(OffscreenSurfaceTest, LoadBitmapMakesTheSurfaceAtTheBitmapsSize) {
     OffscreenSurface missing;
     EXPECT_FALSE(missing.LoadBitmap(display.directDraw.get(), "no-such-bitmap.bmp"));
     EXPECT_EQ(missing.surface, nullptr);
+    // A missing bitmap leaves a loaded surface as it was.
+    EXPECT_FALSE(surface.LoadBitmap(display.directDraw.get(), "no-such-bitmap.bmp"));
+    ASSERT_NE(surface.surface, nullptr);
+    EXPECT_EQ(PixelsOf(surface)[7], cyan);
 }
 
 TEST_F(OffscreenSurfaceTest, CopyBitmapStretchesThePartAskedFor) {
