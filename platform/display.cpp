@@ -16,9 +16,7 @@ std::unique_ptr<Display> Display::Create(Window& window) {
 }
 
 bool Display::SetFullScreenMode(int modeWidth, int modeHeight, int modeBitsPerPixel) {
-    const bool sizeOffered = modeWidth >= 1 && modeWidth <= Surface::maxSide && modeHeight >= 1 &&
-                             modeHeight <= Surface::maxSide;
-    if (!sizeOffered || (modeBitsPerPixel != 8 && modeBitsPerPixel != 16)) {
+    if (!Surface::IsAllowedSize(modeWidth, modeHeight) || (modeBitsPerPixel != 8 && modeBitsPerPixel != 16)) {
         SetPlatformError("display mode " + std::to_string(modeWidth) + "x" + std::to_string(modeHeight) +
                          "x" + std::to_string(modeBitsPerPixel) + " is not offered");
         return false;
@@ -30,8 +28,7 @@ bool Display::SetFullScreenMode(int modeWidth, int modeHeight, int modeBitsPerPi
 }
 
 bool Display::SetWindowedMode(int windowWidth, int windowHeight) {
-    if (windowWidth < 1 || windowWidth > Surface::maxSide || windowHeight < 1 ||
-        windowHeight > Surface::maxSide) {
+    if (!Surface::IsAllowedSize(windowWidth, windowHeight)) {
         SetPlatformError("a window of " + std::to_string(windowWidth) + "x" +
                          std::to_string(windowHeight) + " cannot be shown");
         return false;
@@ -47,10 +44,7 @@ std::unique_ptr<Surface> Display::CreatePrimarySurface() const {
 }
 
 std::unique_ptr<Surface> Display::CreateSurface(int surfaceWidth, int surfaceHeight) const {
-    if (surfaceWidth < 1 || surfaceWidth > Surface::maxSide || surfaceHeight < 1 ||
-        surfaceHeight > Surface::maxSide) {
-        return nullptr;
-    }
+    if (!Surface::IsAllowedSize(surfaceWidth, surfaceHeight)) return nullptr;
     return std::make_unique<Surface>(surfaceWidth, surfaceHeight, bitsPerPixel);
 }
 

@@ -27,7 +27,7 @@ Surface::Surface(int width, int height, int bitsPerPixel)
       height(height),
       bitsPerPixel(bitsPerPixel),
       pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-    assert(width >= 1 && width <= maxSide && height >= 1 && height <= maxSide);
+    assert(IsAllowedSize(width, height));
 }
 
 std::uint16_t* Surface::Lock() {

@@ -26,6 +26,10 @@ class Surface {
 public:
     // Largest side a surface may have.
     static constexpr int maxSide = 16384;
+    // Both sides within 1..maxSide.
+    static constexpr bool IsAllowedSize(int width, int height) {
+        return width >= 1 && width <= maxSide && height >= 1 && height <= maxSide;
+    }
 
     // width and height must lie in 1..maxSide. bitsPerPixel is the depth reported for the
     // surface (that of the display mode it was made for); the pixels are RGB565 regardless.
