@@ -153,11 +153,36 @@ XmModule MissingPartsSong() {
     return module;
 }
 
+// Every channel the player holds, and an instrument with every sample slot it allows.
+XmModule WidestSong() {
+    XmModule module;
+    module.channelCount = 32;
+    XmInstrument instrument;
+    for (int slot = 0; slot < 16; ++slot) {
+        XmSample sample = slot % 2 == 0 ? XmSample::Pcm8(Saw8(8 + slot)) : XmSample::Pcm16(Triangle16(8 + slot));
+        sample.loop = slot % 3 == 0 ? XmLoop::None : (slot % 3 == 1 ? XmLoop::Forward : XmLoop::PingPong);
+        sample.loopStart = 2;
+        sample.loopLength = 4;
+        instrument.samples.push_back(sample);
+    }
+    for (std::size_t note = 0; note < instrument.sampleMap.size(); ++note) {
+        instrument.sampleMap[note] = static_cast<std::uint8_t>(note % 16);
+    }
+    module.instruments.push_back(instrument);
+    XmPattern& pattern = module.AddPattern(4);
+    for (int channel = 0; channel < 32; ++channel) {
+        pattern.At(channel % 4, channel) = XmCell{static_cast<std::uint8_t>(1 + channel * 3), 1, 0, 0, 0};
+    }
+    module.orders = {0};
+    return module;
+}
+
 bool WriteXmSeeds(const fs::path& folder) {
     return Save(folder, "one_sample.xm", WriteXm(OneSampleSong())) &&
            Save(folder, "every_effect.xm", WriteXm(EveryEffectSong())) &&
            Save(folder, "amiga.xm", WriteXm(AmigaSong())) &&
-           Save(folder, "missing_parts.xm", WriteXm(MissingPartsSong()));
+           Save(folder, "missing_parts.xm", WriteXm(MissingPartsSong())) &&
+           Save(folder, "widest.xm", WriteXm(WidestSong()));
 }
 
 std::vector<artgen::Rgb> Ramp(int count) {
@@ -220,7 +245,10 @@ bool WritePagerSeeds(const fs::path& folder) {
     const Bytes script = artgen::MakeScript();
     Bytes intro = PagerInput("");
     intro.insert(intro.end(), script.begin(), script.end());
-    return Save(folder, "intro_script", intro) &&
+    // More characters than a page holds, on three long lines that mostly run off the surface.
+    std::string crowded;
+    for (int k = 0; k < 2100; ++k) crowded += k % 700 == 699 ? '\n' : static_cast<char>(' ' + k % 95);
+    return Save(folder, "intro_script", intro) && Save(folder, "full_page", PagerInput(crowded)) &&
            Save(folder, "controls", PagerInput("HI\r2\bK\nlow\r\x01\b\r")) &&
            Save(folder, "lines", PagerInput("one\ntwo\n\nthree ~\x7f\x80\xff\r9end"));
 }
