@@ -37,5 +37,25 @@ TEST(Window, Sdl2WithoutAVideoDriverSaysSo) {
     EXPECT_EQ(PlatformError(), "no display available (try --headless)");
 }
 
+TEST(Window, Sdl2WindowShowsFramesOnSdlsOwnDummyDriver) {
+    // SDL's own driver without a screen: the real window, its presenter and its event pump.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    RunOptions options;
+    options.backend = Backend::Sdl2;
+    SetRunOptions(options);
+    std::unique_ptr<Window> window = CreateMainWindow("title", 640, 480);
+    SetRunOptions({});
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_NE(window, nullptr) << PlatformError();
+    std::unique_ptr<Presenter> presenter = window->CreatePresenter();
+    ASSERT_NE(presenter, nullptr) << PlatformError();
+    Surface frame(640, 480, 16);
+    frame.Fill(0xF800);
+    EXPECT_EQ(presenter->Show(frame), ShowResult::Shown);
+    // Showing the window is no message for the program; only keys and close requests are.
+    Message message;
+    EXPECT_FALSE(PollMessage(message));
+}
+
 }  // namespace
 }  // namespace vorlane::platform
