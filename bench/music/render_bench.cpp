@@ -1,14 +1,22 @@
-// Whole-song rendering offline: a minute of a busy 32-channel module and of the intro's own track
-// through the block fill, reported as a real-time factor (seconds of music per second of work).
-// With libxmp installed, the same modules rendered by it serve as the yardstick.
+// Whole-song rendering offline: a minute of a busy 32-channel module, of the intro's own track and
+// of the XM modules Debian's game music packages install, through the block fill, reported as a
+// real-time factor (seconds of music per second of work). With libxmp installed, the same modules
+// rendered by it serve as the yardstick; the installed modules are then rendered by both in turn.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "effects/memory_file.h"
 #include "music/module_source.h"
@@ -98,6 +106,17 @@ void ReportRealTimeFactor(benchmark::State& state) {
         benchmark::Counter(renderedSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// One minute of the song through the block fill, from its start.
+void RenderMinute(Song& song) {
+    const auto blocks = static_cast<int>(std::ceil(renderedSeconds * rate / blockLength));
+    BeginRender(&song);
+    for (int b = 0; b < blocks; ++b) {
+        FillBlock();
+    }
+    benchmark::DoNotOptimize(RingBlock(0).data());
+    EndRender();
+}
+
 void RenderOurs(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) {
         state.SkipWithError("module not available");
@@ -108,45 +127,130 @@ void RenderOurs(benchmark::State& state, const std::vector<std::uint8_t>& bytes)
         state.SkipWithError("module refused");
         return;
     }
-    const auto blocks = static_cast<int>(std::ceil(renderedSeconds * rate / blockLength));
     for (auto _ : state) {
-        BeginRender(song.get());
-        for (int b = 0; b < blocks; ++b) {
-            FillBlock();
-        }
-        benchmark::DoNotOptimize(RingBlock(0).data());
-        EndRender();
+        RenderMinute(*song);
     }
     ReportRealTimeFactor(state);
 }
 
 #if VORLANE_HAVE_LIBXMP
+// A module loaded into libxmp for as long as this lives; context is null when it was refused.
+struct LibxmpModule {
+    xmp_context context = nullptr;
+
+    explicit LibxmpModule(const std::vector<std::uint8_t>& bytes) : context(xmp_create_context()) {
+        if (xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) != 0) {
+            xmp_free_context(context);
+            context = nullptr;
+        }
+    }
+    LibxmpModule(const LibxmpModule&) = delete;
+    LibxmpModule& operator=(const LibxmpModule&) = delete;
+    ~LibxmpModule() {
+        if (context != nullptr) {
+            xmp_release_module(context);
+            xmp_free_context(context);
+        }
+    }
+
+    // One minute of the module in 880-frame chunks, from its start.
+    void RenderMinute(std::vector<std::int16_t>& chunk) {
+        const auto chunks = static_cast<int>(std::ceil(renderedSeconds * rate * 2 / chunk.size()));
+        xmp_start_player(context, rate, 0);
+        for (int c = 0; c < chunks; ++c) {
+            xmp_play_buffer(context, chunk.data(), static_cast<int>(chunk.size() * sizeof(std::int16_t)), 0);
+        }
+        benchmark::DoNotOptimize(chunk.data());
+        xmp_end_player(context);
+    }
+};
+
+constexpr std::size_t chunkValues = 2 * 880;
+
 void RenderLibxmp(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) {
         state.SkipWithError("module not available");
         return;
     }
-    xmp_context context = xmp_create_context();
-    if (xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) != 0) {
-        xmp_free_context(context);
+    LibxmpModule module(bytes);
+    if (module.context == nullptr) {
         state.SkipWithError("libxmp refused the module");
         return;
     }
-    constexpr int chunkFrames = 880;
-    std::vector<std::int16_t> chunk(2 * chunkFrames);
-    const auto chunks = static_cast<int>(std::ceil(renderedSeconds * rate / chunkFrames));
+    std::vector<std::int16_t> chunk(chunkValues);
     for (auto _ : state) {
-        xmp_start_player(context, rate, 0);
-        for (int c = 0; c < chunks; ++c) {
-            xmp_play_buffer(context, chunk.data(), static_cast<int>(chunk.size() * 2), 0);
-        }
-        benchmark::DoNotOptimize(chunk.data());
-        xmp_end_player(context);
+        module.RenderMinute(chunk);
     }
-    xmp_release_module(context);
-    xmp_free_context(context);
     ReportRealTimeFactor(state);
 }
+
+// Processor time of the calling thread, in seconds: on a loaded machine it counts only the work
+// done, so that both renderers are measured alike.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Ours and libxmp in turn on one module, each iteration rendering a minute with both, so that the
+// ratio of the two real-time factors sees the same machine. The time reported is ours.
+void RenderSideBySide(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
+    auto song = Load(bytes);
+    LibxmpModule module(bytes);
+    if (song == nullptr || module.context == nullptr || ConfigureOutput(rate) == 0) {
+        state.SkipWithError("module refused");
+        return;
+    }
+    std::vector<std::int16_t> chunk(chunkValues);
+    double ours = 0.0;
+    double theirs = 0.0;
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        RenderMinute(*song);
+        const double middle = ThreadSeconds();
+        module.RenderMinute(chunk);
+        const double end = ThreadSeconds();
+        ours += middle - start;
+        theirs += end - middle;
+        state.SetIterationTime(middle - start);
+    }
+    const double seconds = renderedSeconds * static_cast<double>(state.iterations());
+    state.counters["ours_x"] = seconds / ours;
+    state.counters["libxmp_x"] = seconds / theirs;
+    state.counters["ratio"] = theirs / ours;
+}
+
+// The XM modules of Debian's heroes-sound-tracks and rafkill-data, where installed.
+std::vector<std::filesystem::path> InstalledModules() {
+    std::vector<std::filesystem::path> found;
+    for (const char* folder : {"/usr/share/games/heroes/mod", "/usr/share/games/rafkill/music"}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            if (entry.path().extension() == ".xm") {
+                found.push_back(entry.path());
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+const bool installedModulesRegistered = [] {
+    for (const auto& path : InstalledModules()) {
+        auto bytes = std::make_shared<std::vector<std::uint8_t>>(ReadFile(path));
+        const std::string name = "BM_SideBySide/" + path.parent_path().parent_path().filename().string() + "/" +
+                                 path.filename().string();
+        benchmark::RegisterBenchmark(name.c_str(), [bytes](benchmark::State& state) {
+            RenderSideBySide(state, *bytes);
+        })->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 #endif
 
 const std::vector<std::uint8_t>& Busy() {
