@@ -1,5 +1,6 @@
 // MixVoices over one 880-frame block (20 ms at 44000 Hz) with 32 playing voices, reported as
-// voice-frames per second.
+// voice-frames per second: steady gains with the widest and the baseline passes, ramps, tick-sized
+// calls, and short loops (a segment every few dozen frames).
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "music/mix_passes.h"
 #include "music/mixer.h"
 #include "music/voice.h"
 
@@ -16,12 +18,12 @@ namespace {
 constexpr std::int32_t kBlock = 880;
 constexpr std::uint32_t kSampleLength = 20000;
 
-std::unique_ptr<Sample> MakeSample(std::uint8_t loopMode) {
+std::unique_ptr<Sample> MakeSample(std::uint8_t loopMode, std::uint32_t loopLength = 6000) {
     auto sample = std::make_unique<Sample>();
     sample->length = kSampleLength;
     sample->loopMode = loopMode;
     sample->loopStart = loopMode == LoopNone ? 0 : 4000;
-    sample->loopLength = loopMode == LoopNone ? kSampleLength : 6000;
+    sample->loopLength = loopMode == LoopNone ? kSampleLength : loopLength;
     sample->bits = 16;
     sample->data = std::make_unique<std::int16_t[]>(kSampleLength + sampleDataPadding);
     std::uint32_t noise = 12345;
@@ -70,6 +72,14 @@ void BM_MixVoices(benchmark::State& state) {
 }
 BENCHMARK(BM_MixVoices)->Arg(LoopForward)->Arg(LoopPingPong);
 
+// The same with the passes every x86-64 processor has.
+void BM_MixVoicesBaselinePasses(benchmark::State& state) {
+    SelectMixPasses(MixPasses::Baseline);
+    BM_MixVoices(state);
+    SelectMixPasses(MixPasses::Widest);
+}
+BENCHMARK(BM_MixVoicesBaselinePasses)->Arg(LoopForward);
+
 // Every voice changes its gains at every block: a 127-frame ramp, then steady frames.
 void BM_MixVoicesWithRamps(benchmark::State& state) {
     const auto sample = MakeSample(LoopForward);
@@ -103,6 +113,20 @@ void BM_MixVoicesInTickChunks(benchmark::State& state) {
     Report(state);
 }
 BENCHMARK(BM_MixVoicesInTickChunks);
+
+// Loops of 40 samples, as chip-like instruments have: about one segment per 40 to 200 frames.
+void BM_MixVoicesShortLoops(benchmark::State& state) {
+    const auto sample = MakeSample(LoopForward, 40);
+    StartVoices(*sample);
+    std::vector<float> frames(2 * kBlock);
+    for (auto _ : state) {
+        MixVoices(frames.data(), kBlock);
+        benchmark::DoNotOptimize(frames.data());
+        benchmark::ClobberMemory();
+    }
+    Report(state);
+}
+BENCHMARK(BM_MixVoicesShortLoops);
 
 }  // namespace
 }  // namespace vorlane

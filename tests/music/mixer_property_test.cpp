@@ -1,6 +1,7 @@
-// Whatever the loop, step and starting point, the mixer reads only inside a sample's data:
-// every sample here lies against an inaccessible page, so a read before data[0] or past the
-// last padding entry faults, with or without a sanitizer.
+// Whatever the loop, step and starting point, the mixer reads only inside a sample's data and
+// touches only the frames it is given: every sample here lies against an inaccessible page, so a
+// read before data[0] or past the last padding entry faults, with or without a sanitizer, and so
+// do the frames, which end against one.
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -12,18 +13,18 @@
 #include <random>
 #include <vector>
 
+#include "music/mix_passes.h"
 #include "music/mixer.h"
 #include "music/voice.h"
 
 namespace vorlane {
 namespace {
 
-// A sample whose data is mapped right after (or right before) a page that cannot be read.
-class GuardedSample {
+// Bytes mapped right after (or right before) a page that cannot be read or written.
+class GuardedMemory {
 public:
-    GuardedSample(std::uint32_t length, bool guardBefore) {
+    GuardedMemory(std::size_t bytes, bool guardBefore) {
         const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t bytes = (std::size_t{length} + sampleDataPadding) * sizeof(std::int16_t);
         const std::size_t usable = (bytes + page - 1) / page * page;
         size_ = usable + 2 * page;
         void* mapped = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -31,16 +32,32 @@ public:
         base_ = static_cast<std::uint8_t*>(mapped);
         mprotect(base_, page, PROT_NONE);
         mprotect(base_ + page + usable, page, PROT_NONE);
-        std::uint8_t* start = guardBefore ? base_ + page : base_ + page + usable - bytes;
-        sample.data.reset(reinterpret_cast<std::int16_t*>(start));
+        start = guardBefore ? base_ + page : base_ + page + usable - bytes;
+    }
+
+    ~GuardedMemory() { munmap(base_, size_); }
+
+    GuardedMemory(const GuardedMemory&) = delete;
+    GuardedMemory& operator=(const GuardedMemory&) = delete;
+
+    std::uint8_t* start = nullptr;
+
+private:
+    std::uint8_t* base_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// A sample whose data lies against an inaccessible page, before or after it.
+class GuardedSample {
+public:
+    GuardedSample(std::uint32_t length, bool guardBefore)
+        : memory_((std::size_t{length} + sampleDataPadding) * sizeof(std::int16_t), guardBefore) {
+        sample.data.reset(reinterpret_cast<std::int16_t*>(memory_.start));
         sample.length = length;
         sample.bits = 16;
     }
 
-    ~GuardedSample() {
-        (void)sample.data.release();
-        munmap(base_, size_);
-    }
+    ~GuardedSample() { (void)sample.data.release(); }
 
     GuardedSample(const GuardedSample&) = delete;
     GuardedSample& operator=(const GuardedSample&) = delete;
@@ -48,8 +65,7 @@ public:
     Sample sample;
 
 private:
-    std::uint8_t* base_ = nullptr;
-    std::size_t size_ = 0;
+    GuardedMemory memory_;
 };
 
 std::uint32_t Pick(std::mt19937& random, std::uint32_t low, std::uint32_t high) {
@@ -113,10 +129,13 @@ void ChoosePosition(std::mt19937& random, Voice& voice, const Sample& sample) {
 TEST(MixerPropertyTest, ReadsStayInsideTheSampleData) {
     std::mt19937 random(20240611);
     ConfigureRamp(44000);
-    std::vector<float> frames(2 * 2048);
+    constexpr std::int32_t maxFrames = 2048;
+    GuardedMemory frameMemory(2 * maxFrames * sizeof(float), false);
+    float* const framesEnd = reinterpret_cast<float*>(frameMemory.start) + 2 * maxFrames;
     for (int trial = 0; trial < 4000; ++trial) {
         const std::uint32_t length = Pick(random, 0, 3) == 0 ? Pick(random, 1, 4) : Pick(random, 1, 500);
         GuardedSample guarded(length, trial % 2 == 0);
+        SelectMixPasses(trial / 2 % 2 == 0 ? MixPasses::Widest : MixPasses::Baseline);
         Sample& sample = guarded.sample;
         for (std::uint32_t i = 0; i < length; ++i) {
             sample.data[i] = static_cast<std::int16_t>(random());
@@ -134,9 +153,10 @@ TEST(MixerPropertyTest, ReadsStayInsideTheSampleData) {
 
         const std::uint32_t loopEnd = sample.loopStart + sample.loopLength;
         for (int call = 0; call < 4 && voice.sample; ++call) {
-            const auto frameCount = static_cast<std::int32_t>(Pick(random, 1, 2048));
-            std::fill(frames.begin(), frames.end(), 0.0f);
-            MixVoices(frames.data(), frameCount);
+            const auto frameCount = static_cast<std::int32_t>(Pick(random, 1, maxFrames));
+            float* const frames = framesEnd - 2 * frameCount;
+            std::fill(frames, framesEnd, 0.0f);
+            MixVoices(frames, frameCount);
             for (std::int32_t i = 0; i < 2 * frameCount; ++i) {
                 ASSERT_TRUE(std::isfinite(frames[i])) << "trial " << trial;
                 // One voice stays near full scale (ramps cut into tiny segments may pass their
@@ -155,6 +175,7 @@ TEST(MixerPropertyTest, ReadsStayInsideTheSampleData) {
             }
         }
     }
+    SelectMixPasses(MixPasses::Widest);
 }
 
 }  // namespace

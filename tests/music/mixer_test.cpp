@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "music/mix_passes.h"
 #include "music/voice.h"
 
 namespace vorlane {
@@ -304,59 +306,90 @@ TEST_F(MixerTest, RampEndSplitsTheSegmentAndTheRestUsesTheTargetGain) {
     EXPECT_EQ(voice.position, 200);
 }
 
-// The mixer works several frames per pass, with or without a ramp; the values must be those of
-// the plain per-frame rule: value = s0 + t (s1 - s0), t = (fraction >> 1) 2^-31, out += value x
-// gain, the gains stepping after each ramp frame, then the lowest fraction bit is dropped and the
-// step added (or subtracted moving backward).
-TEST_F(MixerTest, PackedPassesMatchThePerFrameRule) {
+// The mixer works several frames per pass (eight with AVX2, a last pass of fewer; four with the
+// baseline passes), with or without a ramp; the values must be those of the plain per-frame rule:
+// value = s0 + t (s1 - s0), t = (fraction >> 1) 2^-31, out += value x gain, the gains stepping after
+// each ramp frame, then the lowest fraction bit is dropped and the step added (or subtracted moving
+// backward). Frames past those given are neither read nor written.
+class PackedPassesTest : public MixerTest, public ::testing::WithParamInterface<MixPasses> {
+protected:
+    void SetUp() override {
+        MixerTest::SetUp();
+        SelectMixPasses(GetParam());
+    }
+    void TearDown() override { SelectMixPasses(MixPasses::Widest); }
+};
+
+TEST_P(PackedPassesTest, MatchThePerFrameRule) {
     std::mt19937 random(1234);
     std::vector<std::int16_t> values(4000);
     for (auto& value : values) {
         value = static_cast<std::int16_t>(std::uniform_int_distribution<int>(-32768, 32767)(random));
     }
     const auto sample = MakeSample(values, LoopPingPong, 0, 4000);
-    for (int trial = 0; trial < 400; ++trial) {
-        const bool backward = trial % 2 == 1;
-        const bool ramp = trial % 4 >= 2;
-        const auto left = static_cast<std::uint8_t>(random());
-        const auto right = static_cast<std::uint8_t>(random());
-        const auto stepFrac = static_cast<std::uint32_t>(random());
-        const std::int32_t step = static_cast<std::int32_t>(random() % 3);
-        const int frameCount = 1 + static_cast<int>(random() % 120);  // within one ramp
-        Voice& voice = Play(*sample, backward ? 3500 : 100, static_cast<std::uint32_t>(random()), step, stepFrac, left);
-        voice.rightVolume = voice.currentRight = right;
-        if (ramp) {
-            voice.currentLeft = static_cast<std::uint8_t>(random());
-            voice.currentRight = static_cast<std::uint8_t>(random());
-        }
-        voice.direction = backward ? DirectionBackward : DirectionForward;
+    constexpr float sentinel = 12345.0f;
+    constexpr int beyond = 16;
+    // 44100 Hz ramps fit one pass chunk; 96000 Hz ramps (278 frames) span several.
+    for (const std::int32_t rate : {44100, 96000}) {
+        ConfigureRamp(rate);
+        for (int trial = 0; trial < 400; ++trial) {
+            const bool backward = trial % 2 == 1;
+            const bool ramp = trial % 4 >= 2;
+            const auto left = static_cast<std::uint8_t>(random());
+            const auto right = static_cast<std::uint8_t>(random());
+            const auto stepFrac = static_cast<std::uint32_t>(random());
+            const auto step = static_cast<std::int32_t>(random() % 9);
+            // A ramp covers every frame; steady runs go on for up to 400 frames.
+            const int frameCount = 1 + static_cast<int>(random() % (ramp ? rampLength : 400));
+            Voice& voice =
+                Play(*sample, backward ? 3900 : 100, static_cast<std::uint32_t>(random()), step, stepFrac, left);
+            voice.rightVolume = voice.currentRight = right;
+            if (ramp) {
+                voice.currentLeft = static_cast<std::uint8_t>(random());
+                voice.currentRight = static_cast<std::uint8_t>(random());
+            }
+            voice.direction = backward ? DirectionBackward : DirectionForward;
 
-        std::int64_t p = (std::int64_t{voice.position} << 32) | voice.positionFrac;
-        const std::int64_t s = (std::int64_t{step} << 32) | stepFrac;
-        const float g = 1.0f / 255.0f;
-        float gL = voice.currentLeft * g;
-        float gR = voice.currentRight * g;
-        const float stepL = ramp ? static_cast<float>(left - voice.currentLeft) * g * invRampLength : 0.0f;
-        const float stepR = ramp ? static_cast<float>(right - voice.currentRight) * g * invRampLength : 0.0f;
-        std::vector<float> expected(2 * static_cast<std::size_t>(frameCount), 0.0f);
-        for (int k = 0; k < frameCount; ++k) {
-            const auto index = static_cast<std::size_t>(p >> 32);
-            const float s0 = values[index];
-            const float s1 = values[index + 1];
-            const float t = static_cast<float>(static_cast<std::uint32_t>(p) >> 1) * 0x1p-31f;
-            const float value = s0 + t * (s1 - s0);
-            expected[2 * k] += value * gL;
-            expected[2 * k + 1] += value * gR;
-            gL += stepL;
-            gR += stepR;
-            p = (p & ~std::int64_t{1}) + (backward ? -s : s);
+            std::int64_t p = (std::int64_t{voice.position} << 32) | voice.positionFrac;
+            const std::int64_t s = (std::int64_t{step} << 32) | stepFrac;
+            const float g = 1.0f / 255.0f;
+            float gL = voice.currentLeft * g;
+            float gR = voice.currentRight * g;
+            const float stepL = ramp ? static_cast<float>(left - voice.currentLeft) * g * invRampLength : 0.0f;
+            const float stepR = ramp ? static_cast<float>(right - voice.currentRight) * g * invRampLength : 0.0f;
+            std::vector<float> expected(2 * static_cast<std::size_t>(frameCount + beyond), sentinel);
+            std::fill_n(expected.begin(), 2 * frameCount, 0.0f);
+            for (int k = 0; k < frameCount; ++k) {
+                const auto index = static_cast<std::size_t>(p >> 32);
+                const float s0 = values[index];
+                const float s1 = values[index + 1];
+                const float t = static_cast<float>(static_cast<std::uint32_t>(p) >> 1) * 0x1p-31f;
+                const float value = s0 + t * (s1 - s0);
+                expected[2 * k] += value * gL;
+                expected[2 * k + 1] += value * gR;
+                gL += stepL;
+                gR += stepR;
+                p = (p & ~std::int64_t{1}) + (backward ? -s : s);
+            }
+            std::vector<float> frames(expected.size(), sentinel);
+            std::fill_n(frames.begin(), 2 * frameCount, 0.0f);
+            MixVoices(frames.data(), frameCount);
+            ASSERT_EQ(frames, expected) << "rate " << rate << " trial " << trial;
+            ASSERT_EQ(voice.position, static_cast<std::int32_t>(p >> 32)) << "rate " << rate << " trial " << trial;
+            ASSERT_EQ(voice.positionFrac, static_cast<std::uint32_t>(p)) << "rate " << rate << " trial " << trial;
+            if (ramp) {
+                const auto byte = [](float gain) { return static_cast<std::uint8_t>(std::nearbyint(gain * 255.0f)); };
+                ASSERT_EQ(voice.currentLeft, byte(gL)) << "rate " << rate << " trial " << trial;
+                ASSERT_EQ(voice.currentRight, byte(gR)) << "rate " << rate << " trial " << trial;
+            }
         }
-        const std::vector<float> frames = Mix(frameCount);
-        ASSERT_EQ(frames, expected) << "trial " << trial;
-        ASSERT_EQ(voice.position, static_cast<std::int32_t>(p >> 32)) << "trial " << trial;
-        ASSERT_EQ(voice.positionFrac, static_cast<std::uint32_t>(p)) << "trial " << trial;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Passes, PackedPassesTest, ::testing::Values(MixPasses::Widest, MixPasses::Baseline),
+                         [](const ::testing::TestParamInfo<MixPasses>& info) {
+                             return info.param == MixPasses::Widest ? "Widest" : "Baseline";
+                         });
 
 TEST(ConvertToPcm16Test, RoundsHalvesToEvenAndLimits) {
     struct Case {
