@@ -289,10 +289,11 @@ void GlobalVolumeSlide(Song& song) {
 void PanningSlide(Channel& channel) {
     const std::int32_t up = channel.panningSlideMemory >> 4;
     const std::int32_t down = channel.panningSlideMemory & 0x0F;
+    // The panning may lie anywhere the unbounded volume-column slides have left it.
     if (up != 0) {
-        channel.panning = std::min(channel.panning + up, 255);
+        channel.panning = std::min(AddSaturated(channel.panning, up), 255);
     } else if (down != 0) {
-        channel.panning = std::max(channel.panning - down, 0);
+        channel.panning = std::max(AddSaturated(channel.panning, -down), 0);
     }
     channel.flags |= Channel::Panning;
 }

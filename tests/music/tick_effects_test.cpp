@@ -156,6 +156,24 @@ TEST(Slides, VolumePanningAndGlobalVolumeFollowTheirMemory) {
     }
 }
 
+TEST(PanningSlide, StartsFromWhereverTheVolumeColumnLeftThePanning) {
+    struct Case {
+        std::uint8_t memory;
+        std::int32_t from, panning;
+    };
+    const Case cases[] = {
+        {0xF0, 2147483647, 255},  {0x0F, -2147483647 - 1, 0}, {0xF0, 2147483640, 255},
+        {0x0F, -2147483640, 0},   {0x0F, 300, 285},           {0xF0, -40, -25},
+    };
+    for (const Case& c : cases) {
+        Channel channel;
+        channel.panning = c.from;
+        channel.panningSlideMemory = c.memory;
+        PanningSlide(channel);
+        EXPECT_EQ(channel.panning, c.panning) << std::hex << int{c.memory} << " from " << std::dec << c.from;
+    }
+}
+
 TEST(AddSaturated, HoldsAtTheLimitsOf32Bits) {
     EXPECT_EQ(AddSaturated(1000, 1020), 2020);
     EXPECT_EQ(AddSaturated(2147483000, 1020), 2147483647);
