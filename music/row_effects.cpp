@@ -84,11 +84,9 @@ void SetEnvelopePosition(Channel& channel, const Instrument& instrument, std::ui
         if (position > to.x) {
             continue;
         }
-        const std::int64_t run = std::int64_t{to.x} - from.x;
-        const std::int64_t rise = (std::int64_t{to.y} - from.y) * 65536;
         envelope.finished = 0;
         envelope.tick = position;
-        envelope.step = run == 0 ? 0 : static_cast<std::int32_t>(rise / run);
+        envelope.step = EnvelopeSlope(from, to);
         envelope.accumulator = static_cast<std::int32_t>(
             (std::int64_t{position} - from.x) * envelope.step + std::int64_t{from.y} * 65536);
         envelope.value = envelope.accumulator >> 16;

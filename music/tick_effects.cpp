@@ -136,6 +136,12 @@ std::int32_t AddSaturated(std::int32_t value, std::int32_t amount) {
         moved, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+std::int32_t EnvelopeSlope(const EnvelopePoint& from, const EnvelopePoint& to) {
+    const std::int64_t rise = (std::int64_t{to.y} - from.y) * 65536;
+    const std::int64_t run = std::int64_t{to.x} - from.x;
+    return run == 0 ? 0 : WrapToInt32(rise / run);
+}
+
 void EnvelopeStep(Channel& channel, EnvelopeState& envelope,
                   const std::array<EnvelopePoint, maxEnvelopePoints>& points,
                   std::uint8_t pointCount, std::uint8_t sustain, std::uint8_t loopStart,
@@ -162,10 +168,7 @@ void EnvelopeStep(Channel& channel, EnvelopeState& envelope,
             channel.flags |= flagBit;
             return;
         }
-        const EnvelopePoint& next = points[i + 1];
-        const std::int64_t rise = (std::int64_t{next.y} - reached.y) * 65536;
-        const std::int64_t run = std::int64_t{next.x} - reached.x;
-        envelope.step = run == 0 ? 0 : WrapToInt32(rise / run);
+        envelope.step = EnvelopeSlope(reached, points[i + 1]);
         envelope.accumulator = WrapToInt32(std::int64_t{reached.y} * 65536);
         envelope.point = i + 1;
     }

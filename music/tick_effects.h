@@ -14,6 +14,10 @@ namespace vorlane {
 // One tick other than tick 0 of the current row, for every played channel.
 void ProcessTickEffects(Song& song);
 
+// Per-tick change (16.16) of an envelope heading from one point to the next; 0 when both lie at
+// the same tick.
+std::int32_t EnvelopeSlope(const EnvelopePoint& from, const EnvelopePoint& to);
+
 // Advances one envelope by a tick and ORs flagBit into Channel::flags. Only the first
 // min(pointCount, 12) points are read. A point whose x does not lie after the previous one is
 // reached as soon as the envelope's tick passes it, so such an envelope cannot run away.
