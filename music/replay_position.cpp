@@ -6,7 +6,6 @@ namespace vorlane {
 
 namespace {
 
-constexpr std::int32_t kMissingPatternRows = 64;
 const NoteCell kEmptyCell{};
 
 }  // namespace
@@ -25,7 +24,7 @@ const Pattern* PatternAtOrder(const Song& song, std::int32_t order) {
 
 std::int32_t RowCountAtOrder(const Song& song, std::int32_t order) {
     const Pattern* pattern = PatternAtOrder(song, order);
-    return pattern ? pattern->rowCount : kMissingPatternRows;
+    return pattern ? pattern->rowCount : absentPatternRows;
 }
 
 RowCells::RowCells(const Song& song) {

@@ -33,6 +33,8 @@ inline constexpr int maxEnvelopePoints = 12;
 inline constexpr int maxInstrumentSamples = 16;
 inline constexpr int sampleMapSize = 96;
 inline constexpr int orderTableSize = 256;
+// Rows of empty cells that stand for a pattern the order table names but the module lacks.
+inline constexpr int absentPatternRows = 64;
 // Entries of Sample::data beyond the sample's own values: the loop guard and zeros.
 inline constexpr int sampleDataPadding = 8;
 

@@ -14,7 +14,6 @@ namespace vorlane {
 inline constexpr int maxPatterns = 256;
 inline constexpr int maxPatternRows = 256;
 inline constexpr int maxInstruments = 128;
-inline constexpr int absentPatternRows = 64;  // a pattern the order table names but the file lacks
 
 // Opens the named module through the installed hooks and loads it; null when it cannot be opened
 // or is refused (nothing stays allocated).
