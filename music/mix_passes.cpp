@@ -192,14 +192,15 @@ VORLANE_AVX2 __m256 InterpolateEight(__m256i pairs, __m256i fraction) {
     return _mm256_add_ps(s0, _mm256_mul_ps(t, difference));
 }
 
-// The (left, right) gains of eight frames, frames 0-3 and 4-7. With Ramp they step one frame at a
-// time, both sides in one register (each lane adds as the single sum would), and `gains` moves on
-// to the ninth frame's; otherwise they stay.
+// The (left, right) gains of the eight frames of a pass, frames 0-3 and 4-7.
 struct EightGains {
     __m256 first;
     __m256 second;
 };
 
+// The gains of the next eight frames from the pair in the low half of `gains`. With Ramp they step
+// one frame at a time, both sides in one register (each lane adds as the single sum would), and
+// `gains` moves on to the ninth frame's; otherwise they stay.
 template <bool Ramp>
 VORLANE_AVX2 EightGains NextEightGains(__m128& gains, __m128 step) {
     if constexpr (!Ramp) {
@@ -221,15 +222,16 @@ VORLANE_AVX2 EightGains NextEightGains(__m128& gains, __m128 step) {
     }
 }
 
-// Adds value x gains for frames 0-3 and 4-7 of a pass into out, in the lanes `first` and `second`
-// select (a lane of -1 is written, one of 0 is neither read nor written).
-VORLANE_AVX2 void AddPass(float* out, __m256 value, EightGains gains, __m256i first, __m256i second) {
+// Adds value x gains for frames 0-3 and 4-7 of a pass into out, in the lanes the two masks select
+// (a lane of -1 is read and written, one of 0 neither).
+VORLANE_AVX2 void AddPass(float* out, __m256 value, EightGains gains, __m256i lowLanes, __m256i highLanes) {
     const __m256 low = _mm256_mul_ps(_mm256_unpacklo_ps(value, value), gains.first);
     const __m256 high = _mm256_mul_ps(_mm256_unpackhi_ps(value, value), gains.second);
-    _mm256_maskstore_ps(out, first, _mm256_add_ps(_mm256_maskload_ps(out, first), low));
-    _mm256_maskstore_ps(out + 8, second, _mm256_add_ps(_mm256_maskload_ps(out + 8, second), high));
+    _mm256_maskstore_ps(out, lowLanes, _mm256_add_ps(_mm256_maskload_ps(out, lowLanes), low));
+    _mm256_maskstore_ps(out + 8, highLanes, _mm256_add_ps(_mm256_maskload_ps(out + 8, highLanes), high));
 }
 
+// The same over all sixteen values.
 VORLANE_AVX2 void AddPass(float* out, __m256 value, EightGains gains) {
     const __m256 low = _mm256_mul_ps(_mm256_unpacklo_ps(value, value), gains.first);
     const __m256 high = _mm256_mul_ps(_mm256_unpackhi_ps(value, value), gains.second);
