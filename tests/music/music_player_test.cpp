@@ -1,5 +1,7 @@
 #include "music/music_player.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,8 +21,10 @@
 namespace vorlane {
 namespace {
 
+// Named after the process too: ctest runs this suite's tests side by side, each writing its own.
 std::filesystem::path WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const auto path = std::filesystem::temp_directory_path() / ("vorlane_player_" + name);
+    const auto path =
+        std::filesystem::temp_directory_path() / ("vorlane_player_" + std::to_string(::getpid()) + "_" + name);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
