@@ -124,12 +124,10 @@ void ApplyVolumeColumn(Channel& channel, std::uint8_t volumeByte) {
             }
             break;
         case 0x6: case 0x8:
-            channel.volume = std::max(channel.volume - x, 0);
-            channel.flags |= Channel::Volume;
+            VolumeColumnVolumeSlide(channel, -x);
             break;
         case 0x7: case 0x9:
-            channel.volume = std::min(channel.volume + x, 64);
-            channel.flags |= Channel::Volume;
+            VolumeColumnVolumeSlide(channel, x);
             break;
         case 0xA:
             channel.vibratoSpeed = static_cast<std::uint8_t>(x);
@@ -142,12 +140,10 @@ void ApplyVolumeColumn(Channel& channel, std::uint8_t volumeByte) {
             channel.flags |= Channel::Panning;
             break;
         case 0xD:
-            channel.panning = AddSaturated(channel.panning, -x);
-            channel.flags |= Channel::Panning;
+            VolumeColumnPanningSlide(channel, -x);
             break;
         case 0xE:
-            channel.panning = AddSaturated(channel.panning, x);
-            channel.flags |= Channel::Panning;
+            VolumeColumnPanningSlide(channel, x);
             break;
         case 0xF:
             if (x != 0) {

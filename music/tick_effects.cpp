@@ -42,12 +42,10 @@ void VolumeColumnLaterTick(Channel& channel, std::uint8_t volumeByte) {
     const std::int32_t x = volumeByte & 0x0F;
     switch (volumeByte >> 4) {
         case 0x6:
-            channel.volume = std::max(channel.volume - x, 0);
-            channel.flags |= Channel::Volume;
+            VolumeColumnVolumeSlide(channel, -x);
             break;
         case 0x7:
-            channel.volume = std::min(channel.volume + x, 64);
-            channel.flags |= Channel::Volume;
+            VolumeColumnVolumeSlide(channel, x);
             break;
         case 0xB:
             channel.vibratoDepth = static_cast<std::uint8_t>(x);
@@ -55,12 +53,10 @@ void VolumeColumnLaterTick(Channel& channel, std::uint8_t volumeByte) {
             AdvanceVibrato(channel);
             break;
         case 0xD:
-            channel.panning = AddSaturated(channel.panning, -x);
-            channel.flags |= Channel::Panning;
+            VolumeColumnPanningSlide(channel, -x);
             break;
         case 0xE:
-            channel.panning = AddSaturated(channel.panning, x);
-            channel.flags |= Channel::Panning;
+            VolumeColumnPanningSlide(channel, x);
             break;
         case 0xF:
             TonePortamentoStep(channel);
@@ -134,6 +130,16 @@ std::int32_t AddSaturated(std::int32_t value, std::int32_t amount) {
     const std::int64_t moved = std::int64_t{value} + amount;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
         moved, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+void VolumeColumnVolumeSlide(Channel& channel, std::int32_t amount) {
+    channel.volume = amount < 0 ? std::max(channel.volume + amount, 0) : std::min(channel.volume + amount, 64);
+    channel.flags |= Channel::Volume;
+}
+
+void VolumeColumnPanningSlide(Channel& channel, std::int32_t amount) {
+    channel.panning = AddSaturated(channel.panning, amount);
+    channel.flags |= Channel::Panning;
 }
 
 std::int32_t EnvelopeSlope(const EnvelopePoint& from, const EnvelopePoint& to) {

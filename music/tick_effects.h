@@ -55,4 +55,9 @@ void MultiRetrig(const Song& song, Channel& channel);
 // value + amount, held at the limits of 32 bits: slides without a bound cannot overflow.
 std::int32_t AddSaturated(std::int32_t value, std::int32_t amount);
 
+// The volume column's slides, alike on tick 0 and later ticks: volume stays within 0..64,
+// panning moves without a bound but cannot overflow.
+void VolumeColumnVolumeSlide(Channel& channel, std::int32_t amount);
+void VolumeColumnPanningSlide(Channel& channel, std::int32_t amount);
+
 }  // namespace vorlane
