@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "effects/memory_file.h"
+#include "platform/memory_file.h"
 
 namespace vorlane {
 

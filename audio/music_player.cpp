@@ -1,8 +1,8 @@
-#include "music/music_player.h"
+#include "audio/music_player.h"
 
-#include "music/module_source.h"
-#include "music/output.h"
-#include "music/xm_loader.h"
+#include "audio/module_source.h"
+#include "audio/output.h"
+#include "audio/song_loading.h"
 
 namespace vorlane {
 

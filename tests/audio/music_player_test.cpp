@@ -1,4 +1,4 @@
-#include "music/music_player.h"
+#include "audio/music_player.h"
 
 #include <unistd.h>
 
@@ -12,8 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "music/module_source.h"
-#include "music/output.h"
+#include "audio/module_source.h"
+#include "audio/output.h"
+#include "music/engine.h"
 #include "platform/resources.h"
 #include "platform/run_options.h"
 #include "tools/xmwriter/xm_writer.h"
@@ -144,7 +145,8 @@ TEST_F(MusicPlayerTest, DevicePlaysTheIntrosTrackAsRenderedOffline) {
     if (platform::FindResource("XM", "TRACK").empty()) {
         GTEST_SKIP() << "the track is not embedded yet";
     }
-    const auto recording = std::filesystem::temp_directory_path() / "vorlane_player_track.wav";
+    const auto recording =
+        std::filesystem::temp_directory_path() / ("vorlane_player_track_" + std::to_string(::getpid()) + ".wav");
     platform::RunOptions options;
     options.recordAudioPath = recording.string();
     platform::SetRunOptions(options);
@@ -161,16 +163,11 @@ TEST_F(MusicPlayerTest, DevicePlaysTheIntrosTrackAsRenderedOffline) {
     std::filesystem::remove(recording);
     ASSERT_GT(wav.size(), 44u + 4u * 4400);  // at least a tenth of a second
 
-    ASSERT_EQ(ConfigureOutput(44000), 1);
-    ASSERT_EQ(BeginRender(player.LoadedSong()), 1);
-    std::vector<std::int16_t> rendered;
-    while (rendered.size() * 2 < wav.size() - 44) {
-        const std::int32_t block = blockIndex;
-        FillBlock();
-        const auto values = RingBlock(block);
-        rendered.insert(rendered.end(), values.begin(), values.end());
-    }
-    EndRender();
+    // An engine of the test's own, apart from the output the device played through.
+    Engine engine(44000);
+    engine.Start(*player.LoadedSong());
+    std::vector<std::int16_t> rendered((wav.size() - 44) / 2);
+    engine.Render(rendered);
     for (std::size_t v = 0; v < (wav.size() - 44) / 2; ++v) {
         const auto value = static_cast<std::int16_t>(wav[44 + 2 * v] | wav[45 + 2 * v] << 8);
         ASSERT_EQ(value, rendered[v]) << "value " << v;

@@ -1,4 +1,6 @@
-#include "music/output.h"
+#include "audio/output.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -6,11 +8,14 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "audio/module_source.h"
+#include "audio/song_loading.h"
+#include "music/engine.h"
 #include "music/mixer.h"
-#include "music/module_source.h"
 #include "music/voice.h"
 #include "music/xm_loader.h"
 #include "platform/run_options.h"
@@ -20,7 +25,6 @@ namespace vorlane {
 namespace {
 
 void WaitMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 
 // A forward-looped sample holding one value throughout, long enough never to reach its loop.
 std::unique_ptr<Sample> ConstantSample(std::int16_t value, std::uint32_t length = 1 << 20) {
@@ -35,8 +39,7 @@ std::unique_ptr<Sample> ConstantSample(std::int16_t value, std::uint32_t length 
 }
 
 // Starts voice 0 on sample at step 1.0 with both gains already at full: no ramp runs.
-void StartVoice(const Sample* sample) {
-    Voice& v = voices[0];
+void StartVoice(Voice& v, const Sample* sample) {
     v.sample = sample;
     v.position = 0;
     v.positionFrac = 0;
@@ -90,8 +93,12 @@ TEST_P(OutputRateTest, OpenFixesBlockRingAndRampSizes) {
     EXPECT_EQ(blockLength, c.blockLength);
     EXPECT_EQ(ringLength, c.ringLength);
     EXPECT_EQ(ringLength / blockLength, 100);
-    EXPECT_EQ(rampLength, c.rampLength);
-    EXPECT_FLOAT_EQ(invRampLength, 1.0f / static_cast<float>(c.rampLength));
+    const Engine* engine = OutputEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->mixRate, c.rate);
+    EXPECT_EQ(engine->blockLength, c.blockLength);
+    EXPECT_EQ(engine->ramp.rampLength, c.rampLength);
+    EXPECT_FLOAT_EQ(engine->ramp.invRampLength, 1.0f / static_cast<float>(c.rampLength));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, OutputRateTest,
@@ -103,9 +110,11 @@ INSTANTIATE_TEST_SUITE_P(Rates, OutputRateTest,
                                            RateCase{8000, 160, 16000, 23}));
 
 TEST_F(OutputTest, OpenResetsEveryVoice) {
-    voices[7].volume = 99;
-    voices[200].sample = &emptySample;
     ASSERT_EQ(OpenOutput(44000), 1);
+    OutputEngine()->voices[7].volume = 99;
+    OutputEngine()->voices[200].sample = &emptySample;
+    ASSERT_EQ(OpenOutput(44000), 1);
+    const auto& voices = OutputEngine()->voices;
     for (int i = 0; i < voiceCount; ++i) {
         EXPECT_EQ(voices[i].index, i);
         EXPECT_EQ(voices[i].step, 1);
@@ -137,28 +146,28 @@ TEST_F(OutputTest, RateWithoutSensibleBlocksIsRefused) {
 }
 
 TEST_F(OutputTest, TempoGivesFramesPerTick) {
-    mixRate = 44000;
     const struct {
         std::int32_t bpm, frames;
     } cases[] = {{125, 880}, {127, 866}, {32, 3437}, {255, 431}};
     for (const auto& c : cases) {
-        Song tempoSong;
-        SetTempo(tempoSong, c.bpm);
-        EXPECT_EQ(tempoSong.bpm, c.bpm);
-        EXPECT_EQ(tempoSong.samplesPerTick, c.frames) << c.bpm;
+        Engine engine(44000);
+        engine.SetTempo(c.bpm);
+        EXPECT_EQ(engine.bpm, c.bpm);
+        EXPECT_EQ(engine.samplesPerTick, c.frames) << c.bpm;
     }
 }
 
 TEST_F(OutputTest, TempoEqualsTheIntegerQuotientForEveryRateAndBpm) {
-    Song tempoSong;
+    // The rate is set on the engine directly: the tempo rule holds below the rates an engine is made for.
+    Engine engine(44000);
     int mismatches = 0;
     for (std::int32_t rate = 1; rate <= 96000; ++rate) {
-        mixRate = rate;
+        engine.mixRate = rate;
         for (std::int32_t bpm = 1; bpm <= 255; ++bpm) {
-            SetTempo(tempoSong, bpm);
+            engine.SetTempo(bpm);
             const std::int32_t quotient = std::max(rate * 5 / (2 * bpm), 1);
-            if (tempoSong.samplesPerTick != quotient && ++mismatches <= 5) {
-                ADD_FAILURE() << "rate " << rate << " bpm " << bpm << ": " << tempoSong.samplesPerTick
+            if (engine.samplesPerTick != quotient && ++mismatches <= 5) {
+                ADD_FAILURE() << "rate " << rate << " bpm " << bpm << ": " << engine.samplesPerTick
                               << " != " << quotient;
             }
         }
@@ -167,16 +176,14 @@ TEST_F(OutputTest, TempoEqualsTheIntegerQuotientForEveryRateAndBpm) {
 }
 
 TEST_F(OutputTest, TempoWithoutFiniteTickTakesTheFallbackAndNeverZeroFrames) {
-    mixRate = 44000;
     for (std::int32_t bpm : {0, -1, -32768}) {
-        Song tempoSong;
-        SetTempo(tempoSong, bpm);
-        EXPECT_EQ(tempoSong.bpm, fallbackBpm);
-        EXPECT_EQ(tempoSong.samplesPerTick, 880);
+        Engine engine(44000);
+        engine.SetTempo(bpm);
+        EXPECT_EQ(engine.bpm, fallbackBpm);
+        EXPECT_EQ(engine.samplesPerTick, 880);
     }
-    mixRate = 8000;
-    Song fast;
-    SetTempo(fast, 32767);  // 8000 x 5 / 65534 rounds to no frames at all
+    Engine fast(8000);
+    fast.SetTempo(32767);  // 8000 x 5 / 65534 rounds to no frames at all
     EXPECT_EQ(fast.samplesPerTick, 1);
 }
 
@@ -184,11 +191,11 @@ TEST_F(OutputTest, TempoWithoutFiniteTickTakesTheFallbackAndNeverZeroFrames) {
 std::vector<std::int32_t> tickPositions;
 std::unique_ptr<Sample> tickSample;
 
-void RecordTick(Song&) {
-    if (voices[0].sample == nullptr) {
-        StartVoice(tickSample.get());
+void RecordTick(Engine& engine) {
+    if (engine.voices[0].sample == nullptr) {
+        StartVoice(engine.voices[0], tickSample.get());
     }
-    tickPositions.push_back(voices[0].position);
+    tickPositions.push_back(engine.voices[0].position);
 }
 
 TEST_F(OutputTest, FirstBlockRunsTheTickHandlerBeforeMixing) {
@@ -200,7 +207,8 @@ TEST_F(OutputTest, FirstBlockRunsTheTickHandlerBeforeMixing) {
     ASSERT_FALSE(tickPositions.empty());
     EXPECT_EQ(tickPositions[0], 0);
     // The voice the first tick started sounds from the block's first frame on.
-    const auto mix = MixBlock(0);
+    const auto mix = LastMixBlock();
+    ASSERT_EQ(mix.size(), 2u * 880);
     EXPECT_FLOAT_EQ(mix[0], 1000.0f);
     EXPECT_FLOAT_EQ(mix[mix.size() - 1], 1000.0f);
     EXPECT_EQ(RingBlock(0)[0], 1000);
@@ -214,7 +222,7 @@ TEST_F(OutputTest, TicksStartExactlyAtTheirFramesAcrossBlocks) {
     ASSERT_EQ(BeginRender(UseSong(RecordTick, 127)), 1);
     FillBlock();
     EXPECT_EQ(tickPositions, (std::vector<std::int32_t>{0, 866}));
-    EXPECT_EQ(song.samplesToNextTick, 2 * 866 - 880);
+    EXPECT_EQ(OutputEngine()->samplesToNextTick, 2 * 866 - 880);
     FillBlock();
     FillBlock();
     EXPECT_EQ(tickPositions, (std::vector<std::int32_t>{0, 866, 1732, 2598}));
@@ -225,28 +233,30 @@ TEST_F(OutputTest, BeginRenderResetsThePlaybackState) {
     UseSong(nullptr, 127);
     song.defaultGlobalVolume = 64;
     song.defaultSpeed = 3;
-    song.globalVolume = 5;
-    song.tick = 4;
-    song.row = 9;
-    song.order = 2;
-    song.patternDelay = 3;
-    song.samplesToNextTick = 17;
-    song.nextRow = song.nextOrder = 5;
+    Engine& engine = *OutputEngine();
+    engine.globalVolume = 5;
+    engine.tick = 4;
+    engine.row = 9;
+    engine.order = 2;
+    engine.patternDelay = 3;
+    engine.samplesToNextTick = 17;
+    engine.nextRow = engine.nextOrder = 5;
     ASSERT_EQ(BeginRender(&song), 1);
-    EXPECT_EQ(song.globalVolume, 64);
-    EXPECT_EQ(song.speed, 3);
-    EXPECT_EQ(song.tick, 0);
-    EXPECT_EQ(song.row, 0);
-    EXPECT_EQ(song.order, 0);
-    EXPECT_EQ(song.patternDelay, 0);
-    EXPECT_EQ(song.samplesToNextTick, 0);
-    EXPECT_EQ(song.nextRow, -1);
-    EXPECT_EQ(song.nextOrder, -1);
-    EXPECT_EQ(song.bpm, 127);
-    EXPECT_EQ(song.samplesPerTick, 866);
+    EXPECT_EQ(engine.globalVolume, 64);
+    EXPECT_EQ(engine.speed, 3);
+    EXPECT_EQ(engine.tick, 0);
+    EXPECT_EQ(engine.row, 0);
+    EXPECT_EQ(engine.order, 0);
+    EXPECT_EQ(engine.patternDelay, 0);
+    EXPECT_EQ(engine.samplesToNextTick, 0);
+    EXPECT_EQ(engine.nextRow, -1);
+    EXPECT_EQ(engine.nextOrder, -1);
+    EXPECT_EQ(engine.bpm, 127);
+    EXPECT_EQ(engine.samplesPerTick, 866);
+    EXPECT_EQ(engine.CurrentSong(), &song);
     EXPECT_EQ(currentSong, &song);
     EXPECT_EQ(blockIndex, 0);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(MixBlock(0).data()) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(LastMixBlock().data()) % 16, 0u);
     EXPECT_EQ(BeginRender(nullptr), 0);
 }
 
@@ -261,12 +271,9 @@ std::unique_ptr<Song> LoadedModule(std::uint16_t channels, bool notes) {
     for (int channel = 0; notes && channel < channels; ++channel) {
         module.patterns[0].At(0, channel) = XmCell{49, 1, 0, 0, 0};
     }
-    const std::vector<std::uint8_t> bytes = WriteXm(module);
-    MemoryFile cursor{.length = static_cast<std::int32_t>(bytes.size()), .position = 0, .data = bytes.data()};
-    ModuleSource source{&cursor};
-    auto song = std::make_unique<Song>();
-    EXPECT_EQ(LoadXm(*song, &source), 1);
-    return song;
+    LoadResult loaded = LoadXm(WriteXm(module));
+    EXPECT_NE(loaded.song, nullptr) << LoadErrorText(loaded.error);
+    return std::move(loaded.song);
 }
 
 // Broke: voices kept pointing into the samples of a song released after its playback ended, and
@@ -276,12 +283,12 @@ TEST_F(OutputTest, NextSongMixesNothingOfAReleasedOne) {
     std::unique_ptr<Song> first = LoadedModule(4, true);
     ASSERT_EQ(BeginRender(first.get()), 1);
     FillBlock();
-    ASSERT_NE(MixBlock(0).back(), 0.0f);
+    ASSERT_NE(LastMixBlock().back(), 0.0f);
     FreeSong(first.release());
     std::unique_ptr<Song> second = LoadedModule(2, false);
     ASSERT_EQ(BeginRender(second.get()), 1);
     FillBlock();
-    for (const float value : MixBlock(0)) ASSERT_EQ(value, 0.0f);
+    for (const float value : LastMixBlock()) ASSERT_EQ(value, 0.0f);
     EndRender();
 }
 
@@ -318,7 +325,7 @@ std::atomic<int> ticksRendered{0};
 std::atomic<int> handlersInside{0};
 std::atomic<bool> handlersOverlapped{false};
 
-void CountTick(Song&) {
+void CountTick(Engine&) {
     if (handlersInside.fetch_add(1) != 0) {
         handlersOverlapped = true;
     }
@@ -375,7 +382,7 @@ TEST_F(OutputTest, SecondStopFindsNothingAndDoesNoHarm) {
     EXPECT_EQ(StopPlayback(&song), 1);
     EXPECT_EQ(StopPlayback(&song), 1);
     EXPECT_TRUE(RingBlock(0).empty());
-    EXPECT_TRUE(MixBlock(0).empty());
+    EXPECT_EQ(OutputEngine()->CurrentSong(), nullptr);
     EXPECT_FALSE(TicksAdvanceWithin(30));
 }
 
@@ -410,7 +417,8 @@ std::uint32_t RecordedBytes(const std::filesystem::path& path) {
 }
 
 TEST_F(OutputTest, StoppingResetsTheDeviceSoTheRecordingEndsThere) {
-    const auto path = std::filesystem::temp_directory_path() / "vorlane_output_stop.wav";
+    const auto path =
+        std::filesystem::temp_directory_path() / ("vorlane_output_stop_" + std::to_string(::getpid()) + ".wav");
     platform::RunOptions options;
     options.recordAudioPath = path.string();
     platform::SetRunOptions(options);

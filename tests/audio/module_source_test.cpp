@@ -1,4 +1,6 @@
-#include "music/module_source.h"
+#include "audio/module_source.h"
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +117,8 @@ TEST_F(ModuleSourceTest, MissingResourceOpensAsAnEmptyCursor) {
 }
 
 TEST_F(ModuleSourceTest, FileHooksServeAFileLikeTheResourceHooks) {
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "module_source_test.bin";
+    const std::filesystem::path path =
+        std::filesystem::path(::testing::TempDir()) / ("module_source_test_" + std::to_string(::getpid()) + ".bin");
     {
         std::ofstream file(path, std::ios::binary);
         for (int i = 0; i < 100; ++i) {

@@ -1,4 +1,4 @@
-#include "music/output.h"
+#include "audio/output.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,10 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "music/channel.h"
+#include "audio/module_source.h"
 #include "music/mixer.h"
-#include "music/module_source.h"
-#include "music/voice.h"
 #include "platform/audio.h"
 #include "platform/thread.h"
 
@@ -28,15 +26,13 @@ std::atomic<bool> threadFinished{true};
 namespace {
 
 constexpr auto pollInterval = std::chrono::milliseconds(5);
-constexpr std::size_t mixAlignment = 16;
 
 // What the output holds beyond plain numbers. At process exit it ends a thread that still runs,
 // before the device and buffers it uses go away.
 struct OutputResources {
     std::unique_ptr<platform::AudioDevice> device;
-    std::vector<std::int16_t> ring;          // ringLength frames, left then right
-    std::unique_ptr<std::byte[]> mixMemory;  // holds the mix buffer at a 16-byte boundary
-    float* mixBuffer = nullptr;              // ringLength frames, left then right
+    std::unique_ptr<Engine> engine;
+    std::vector<std::int16_t> ring;  // ringLength frames, left then right
     std::thread mixThread;
 
     ~OutputResources() {
@@ -61,19 +57,18 @@ std::int32_t BlockCount() { return ringLength / blockLength; }
 }  // namespace
 
 int ConfigureOutput(std::int32_t rate) {
-    if (rate < minMixRate || rate > maxMixRate) {
+    if (!IsSupportedRate(rate) || output.mixThread.joinable()) {
         return 0;
     }
+    output.engine = std::make_unique<Engine>(rate);
     mixRate = rate;
-    blockLength = (mixRate * blockMilliseconds / 1000 + 3) & ~3;
+    blockLength = output.engine->blockLength;
     ringLength = ringMilliseconds / blockMilliseconds * blockLength * 2;
-    ConfigureRamp(mixRate);
-    ResetVoices();
     return 1;
 }
 
 int OpenOutput(std::int32_t rate) {
-    if (!HooksInstalled() || rate < minMixRate || rate > maxMixRate) {
+    if (!HooksInstalled() || !IsSupportedRate(rate)) {
         return 0;
     }
     CloseOutput();
@@ -92,42 +87,15 @@ void CloseOutput() {
     output.device.reset();
 }
 
-void SetTempo(Song& song, std::int32_t bpm) {
-    if (bpm < 1) {
-        bpm = fallbackBpm;
-    }
-    song.bpm = bpm;
-    // Double arithmetic over the two constants held as floats: this keeps the result equal to the
-    // integer quotient mixRate x 5 / (2 x bpm) for every rate up to 96000 and every BPM.
-    const double framesPerTick =
-        1000.0 / (bpm * static_cast<double>(0.4f)) * mixRate * static_cast<double>(0.001f);
-    // A tick of 0 frames would make the block fill call the tick handler for ever.
-    song.samplesPerTick = framesPerTick < 1.0 ? 1 : static_cast<std::int32_t>(framesPerTick);
-}
+Engine* OutputEngine() { return output.engine.get(); }
 
 int BeginRender(Song* song) {
-    if (song == nullptr || blockLength == 0 || output.mixThread.joinable()) {
+    if (song == nullptr || output.engine == nullptr || output.mixThread.joinable()) {
         return 0;
     }
-    song->globalVolume = song->defaultGlobalVolume;
-    song->nextOrder = -1;
-    song->nextRow = -1;
-    song->speed = song->defaultSpeed;
-    song->row = 0;
-    song->order = 0;
-    song->samplesToNextTick = 0;
-    song->tick = 0;
-    song->patternDelay = 0;
-    SetTempo(*song, song->defaultBpm);
-    ResetChannels(song->channelCount);
+    output.engine->Start(*song);
     currentSong = song;
-
     output.ring.assign(static_cast<std::size_t>(ringLength) * 2, 0);
-    const std::size_t mixBytes = static_cast<std::size_t>(ringLength) * 2 * sizeof(float);
-    std::size_t space = mixBytes + mixAlignment;
-    output.mixMemory.reset(new std::byte[space]());
-    void* start = output.mixMemory.get();
-    output.mixBuffer = static_cast<float*>(std::align(mixAlignment, mixBytes, start, space));
     blockIndex = 0;
     return 1;
 }
@@ -145,38 +113,17 @@ void EndRender() {
     if (output.device != nullptr) {
         output.device->Reset();
     }
-    output.mixBuffer = nullptr;
-    output.mixMemory.reset();
     output.ring = {};
     currentSong = nullptr;
-    // The song may be released from here on: no voice may still point into its samples.
-    for (Voice& voice : voices) {
-        voice.sample = nullptr;
+    if (output.engine != nullptr) {
+        output.engine->Stop();
     }
 }
 
 void FillBlock() {
-    Song& song = *currentSong;
-    float* frames = output.mixBuffer + static_cast<std::ptrdiff_t>(blockIndex) * blockLength * 2;
-    std::fill_n(frames, blockLength * 2, 0.0f);
-    std::int32_t done = 0;
-    std::int32_t left = song.samplesToNextTick;
-    while (done < blockLength) {
-        if (left <= 0) {
-            if (song.tickHandler != nullptr) {
-                song.tickHandler(song);
-            }
-            // A tick handler that leaves no tick length must not stall the block.
-            left = std::max(song.samplesPerTick, 1);
-        }
-        const std::int32_t n = std::min(left, blockLength - done);
-        MixVoices(frames + static_cast<std::ptrdiff_t>(done) * 2, n);
-        done += n;
-        left -= n;
-    }
-    song.samplesToNextTick = left;
-    ConvertToPcm16(output.ring.data() + static_cast<std::ptrdiff_t>(blockIndex) * blockLength * 2,
-                   frames, blockLength);
+    const auto values = static_cast<std::size_t>(blockLength) * 2;
+    const auto block = std::span<std::int16_t>(output.ring).subspan(static_cast<std::size_t>(blockIndex) * values, values);
+    output.engine->Render(block);
     blockIndex = blockIndex + 1 == BlockCount() ? 0 : blockIndex + 1;
 }
 
@@ -243,12 +190,11 @@ std::span<const std::int16_t> RingBlock(std::int32_t block) {
         static_cast<std::size_t>(block) * blockLength * 2, static_cast<std::size_t>(blockLength) * 2);
 }
 
-std::span<const float> MixBlock(std::int32_t block) {
-    if (output.mixBuffer == nullptr || block < 0 || block >= BlockCount()) {
+std::span<const float> LastMixBlock() {
+    if (output.engine == nullptr) {
         return {};
     }
-    return {output.mixBuffer + static_cast<std::ptrdiff_t>(block) * blockLength * 2,
-            static_cast<std::size_t>(blockLength) * 2};
+    return output.engine->mixBlock;
 }
 
 }  // namespace vorlane

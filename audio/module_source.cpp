@@ -1,4 +1,4 @@
-#include "music/module_source.h"
+#include "audio/module_source.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 // A byte cursor over memory that someone else owns; reads are clamped to the bytes left.
-// Header-only so that the module source can use the same cursor without linking the effects.
+// Header-only, so that any layer above the platform can use it without linking more.
 
 #include <cstdint>
 #include <cstring>
