@@ -8,8 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [ "${VORLANE_TEST_DEPS:-0}" = 1 ]; then
-  # Real XM modules written by others, for the robustness tests.
-  packages+=(sox heroes-sound-tracks rafkill-data)
+  # Real XM modules written by others, for the robustness tests; an X server without a screen,
+  # for the test of the picture on a real display.
+  packages+=(sox heroes-sound-tracks rafkill-data xvfb)
 fi
 
 missing=()
