@@ -1,5 +1,5 @@
 #pragma once
-// Clocks that move only when told to, for tests: the tick count (install it with
+// Clocks that move only when told to, for tests: the tick count (install one with
 // ScopedClockSource) and the headless sound device's time (ScopedAudioClock).
 
 #include <atomic>
@@ -24,6 +24,20 @@ public:
 
 private:
     std::atomic<std::uint32_t> now;
+};
+
+// Moves on by step milliseconds whenever the tick count is read, and by the time slept at once: a
+// loop waiting for time to pass sees it pass at every look, without waiting.
+class SteppingClock : public ClockSource {
+public:
+    explicit SteppingClock(std::uint32_t step) : step(step) {}
+
+    std::uint32_t TickCount() override { return now.fetch_add(step) + step; }
+    void SleepMs(std::uint32_t ms) override { now.fetch_add(ms); }
+
+private:
+    const std::uint32_t step;
+    std::atomic<std::uint32_t> now{0};
 };
 
 // Puts a clock in place of the system's for the lifetime of this object.
