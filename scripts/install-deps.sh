@@ -5,12 +5,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
   libsdl2-dev libpng-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
 )
 if [ "${VORLANE_TEST_DEPS:-0}" = 1 ]; then
   # Real XM modules written by others, for the robustness tests; an X server without a screen,
   # for the test of the picture on a real display.
-  packages+=(sox heroes-sound-tracks rafkill-data xvfb)
+  packages+=(heroes-sound-tracks rafkill-data xvfb)
 fi
 
 missing=()
