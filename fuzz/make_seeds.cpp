@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "imaging/bmp_writer.h"
 #include "tools/artgen/art_assets.h"
-#include "tools/artgen/bmp_writer.h"
 #include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
@@ -185,8 +185,8 @@ bool WriteXmSeeds(const fs::path& folder) {
            Save(folder, "widest.xm", WriteXm(WidestSong()));
 }
 
-std::vector<artgen::Rgb> Ramp(int count) {
-    std::vector<artgen::Rgb> colours;
+std::vector<imaging::Rgb> Ramp(int count) {
+    std::vector<imaging::Rgb> colours;
     for (int i = 0; i < count; ++i) {
         colours.push_back({static_cast<std::uint8_t>(i * 255 / count), static_cast<std::uint8_t>(255 - i * 255 / count),
                            static_cast<std::uint8_t>(i * 37)});
@@ -202,36 +202,36 @@ Bytes Indices(int count, int modulo) {
 
 // A palettised file of 1, 4 or 8 bits with a colour table of `colours` entries.
 Bytes PackedBmp(int width, int height, int bits, int colours) {
-    artgen::BmpFile file;
+    imaging::BmpFile file;
     file.width = width;
     file.height = height;
     file.bitCount = static_cast<std::uint16_t>(bits);
     file.coloursUsed = static_cast<std::uint32_t>(colours);
     file.colourTable = Ramp(colours);
-    file.pixelData = Indices(static_cast<int>(artgen::BmpStride(width, bits)) * (height < 0 ? -height : height), 256);
-    return artgen::EncodeBmp(file);
+    file.pixelData = Indices(static_cast<int>(imaging::BmpStride(width, bits)) * (height < 0 ? -height : height), 256);
+    return imaging::EncodeBmp(file);
 }
 
 bool WriteBmpSeeds(const fs::path& folder) {
-    const std::vector<artgen::Rgb> palette = Ramp(16);
-    std::vector<artgen::Rgb> colours(12);
+    const std::vector<imaging::Rgb> palette = Ramp(16);
+    std::vector<imaging::Rgb> colours(12);
     for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = palette[i];
-    artgen::BmpFile texture;  // a warp texture's header with only its first rows stored
+    imaging::BmpFile texture;  // a warp texture's header with only its first rows stored
     texture.width = 256;
     texture.height = 256;
     texture.colourTable = Ramp(256);
     texture.pixelData = Indices(512, 256);
-    artgen::BmpFile wide;
+    imaging::BmpFile wide;
     wide.width = 3;
     wide.height = 2;
     wide.bitCount = 32;
     wide.pixelData = Indices(24, 256);
-    return Save(folder, "indexed_8.bmp", artgen::EncodeIndexedBmp(9, 7, palette, Indices(63, 16))) &&
-           Save(folder, "rgb_24.bmp", artgen::EncodeRgbBmp(4, 3, colours)) &&
+    return Save(folder, "indexed_8.bmp", imaging::EncodeIndexedBmp(9, 7, palette, Indices(63, 16))) &&
+           Save(folder, "rgb_24.bmp", imaging::EncodeRgbBmp(4, 3, colours)) &&
            Save(folder, "top_down_8.bmp", PackedBmp(5, -4, 8, 0)) &&
            Save(folder, "mono_1.bmp", PackedBmp(13, 3, 1, 2)) && Save(folder, "nibbles_4.bmp", PackedBmp(7, 3, 4, 16)) &&
-           Save(folder, "argb_32.bmp", artgen::EncodeBmp(wide)) &&
-           Save(folder, "texture_cut.bmp", artgen::EncodeBmp(texture));
+           Save(folder, "argb_32.bmp", imaging::EncodeBmp(wide)) &&
+           Save(folder, "texture_cut.bmp", imaging::EncodeBmp(texture));
 }
 
 // The intro's geometry (11 x 11 cells, 16 x 6 of them, pen at 20, 20) before a script.

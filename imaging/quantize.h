@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "tools/artgen/bmp_writer.h"
+#include "imaging/bmp_writer.h"
 
-namespace vorlane::artgen {
+namespace vorlane::imaging {
 
 struct IndexedImage {
     std::vector<Rgb> palette;           // entry 0 is black; at most maxColours entries
@@ -16,4 +16,4 @@ struct IndexedImage {
 // Median cut over the non-black colours, then nearest entry per pixel; pure black maps to 0.
 IndexedImage QuantizeOnBlack(std::span<const Rgb> pixels, int maxColours);
 
-}  // namespace vorlane::artgen
+}  // namespace vorlane::imaging

@@ -1,11 +1,12 @@
 #pragma once
-// Writes BMP files in memory: the art generators' output and the picture fixtures of the tests.
+// Writes BMP files in memory: the art generators' output, the kit's converted pictures and the
+// picture fixtures of the tests.
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-namespace vorlane::artgen {
+namespace vorlane::imaging {
 
 struct Rgb {
     std::uint8_t red;
@@ -38,4 +39,4 @@ std::vector<std::uint8_t> EncodeIndexedBmp(int width, int height, std::span<cons
 // A standard bottom-up 24-bit file; pixels are width x height colours, top row first.
 std::vector<std::uint8_t> EncodeRgbBmp(int width, int height, std::span<const Rgb> pixels);
 
-}  // namespace vorlane::artgen
+}  // namespace vorlane::imaging

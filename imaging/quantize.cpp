@@ -1,11 +1,11 @@
-#include "tools/artgen/quantize.h"
+#include "imaging/quantize.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
 
-namespace vorlane::artgen {
+namespace vorlane::imaging {
 namespace {
 
 struct Weighted {
@@ -139,4 +139,4 @@ IndexedImage QuantizeOnBlack(std::span<const Rgb> pixels, int maxColours) {
     return image;
 }
 
-}  // namespace vorlane::artgen
+}  // namespace vorlane::imaging

@@ -1,8 +1,8 @@
-#include "tools/artgen/bmp_writer.h"
+#include "imaging/bmp_writer.h"
 
 #include <algorithm>
 
-namespace vorlane::artgen {
+namespace vorlane::imaging {
 namespace {
 
 constexpr std::uint32_t headerBytes = 14 + 40;
@@ -88,4 +88,4 @@ std::vector<std::uint8_t> EncodeRgbBmp(int width, int height, std::span<const Rg
     return EncodeBmp(file);
 }
 
-}  // namespace vorlane::artgen
+}  // namespace vorlane::imaging
