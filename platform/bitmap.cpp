@@ -98,9 +98,9 @@ std::optional<Bitmap> DecodeBmp(std::span<const std::uint8_t> bytes, std::string
         return std::nullopt;
     };
     const Reader file{bytes};
-    if (bytes.size() < 2 || file.U8(0) != 'B' || file.U8(1) != 'M') return refuse("is not a BMP file");
+    if (bytes.size() < 2 || file.U8(0) != 'B' || file.U8(1) != 'M') return refuse("not a BMP file");
     if (bytes.size() < fileHeaderSize + infoHeaderSize) {
-        return refuse("is cut short: " + std::to_string(bytes.size()) + " bytes, less than its headers");
+        return refuse("cut short: " + std::to_string(bytes.size()) + " bytes, less than its headers");
     }
     const std::uint32_t pixelStart = file.U32(10);
     const std::uint32_t headerSize = file.U32(14);
@@ -112,32 +112,32 @@ std::optional<Bitmap> DecodeBmp(std::span<const std::uint8_t> bytes, std::string
 
     const bool topDown = storedHeight < 0;
     const std::int64_t height = topDown ? -static_cast<std::int64_t>(storedHeight) : storedHeight;
-    if (headerSize < infoHeaderSize) return refuse("has an OS/2 header; save it as a Windows BMP");
+    if (headerSize < infoHeaderSize) return refuse("an OS/2 BMP, which is not read; save it as a Windows BMP");
     const bool knownDepth =
         bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
     if (!knownDepth) {
-        return refuse("has " + std::to_string(bitCount) + " bits per pixel; 1, 4, 8, 16, 24 and 32 are read");
+        return refuse(std::to_string(bitCount) + " bits per pixel; 1, 4, 8, 16, 24 and 32 are read");
     }
     const bool maskedChannels = compression == bitFields && (bitCount == 16 || bitCount == 32);
-    if (compression != 0 && !maskedChannels) return refuse("is compressed; save it uncompressed");
+    if (compression != 0 && !maskedChannels) return refuse("compressed; save it uncompressed");
     if (width < 1 || width > Surface::maxSide || height < 1 || height > Surface::maxSide ||
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxBitmapPixels) {
-        return refuse("is " + std::to_string(width) + "x" + std::to_string(height) + "; " + SizeLimitText());
+        return refuse(std::to_string(width) + "x" + std::to_string(height) + "; " + SizeLimitText());
     }
 
     const std::size_t paletteStart = fileHeaderSize + headerSize;
     std::uint32_t paletteCount = 0;
     if (bitCount <= 8) {
         paletteCount = coloursUsed != 0 ? coloursUsed : 1u << bitCount;
-        if (paletteCount > 256u) return refuse("has " + std::to_string(paletteCount) + " colours; 256 at most");
-        if (paletteStart + paletteCount * 4u > bytes.size()) return refuse("is cut short inside its colour table");
+        if (paletteCount > 256u) return refuse("a colour table of " + std::to_string(paletteCount) + " entries; 256 at most");
+        if (paletteStart + paletteCount * 4u > bytes.size()) return refuse("cut short inside its colour table");
     }
     const ChannelMasks masks = bitCount == 16 || bitCount == 32
                                    ? MasksOf(file, maskedChannels, bitCount)
                                    : ChannelMasks{};
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
     if (pixelStart > bytes.size() || rowBytes * height > bytes.size() - pixelStart) {
-        return refuse("is cut short: " + std::to_string(bytes.size()) + " bytes, its pixels need " +
+        return refuse("cut short: " + std::to_string(bytes.size()) + " bytes, its pixels need " +
                       std::to_string(std::uint64_t{pixelStart} + rowBytes * height));
     }
 

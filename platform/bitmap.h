@@ -27,12 +27,13 @@ struct Bitmap {
 // for an enormous buffer.
 inline constexpr std::uint64_t maxBitmapPixels = std::uint64_t{1} << 25;
 
-// Words that follow a refused size: "is 20000x1; " + this.
+// Words that follow a refused size: "20000x1; " + this.
 std::string SizeLimitText();
 
 // Decodes an uncompressed BMP file of 1, 4 or 8 bits per pixel (palettised) or 16, 24 or 32 bits
 // per pixel (16 and 32 also with stored channel masks); nothing when the bytes are not such a file
-// or are cut short, with what is wrong in reason when given ("is cut short: ...", to follow a name).
+// or are cut short, with what is wrong in reason when given ("cut short: ...", to follow the file's
+// name and a colon).
 std::optional<Bitmap> DecodeBmp(std::span<const std::uint8_t> file, std::string* reason = nullptr);
 
 // Loads the bitmap that the resources hold as ("BITMAP", name), or failing that the BMP file at

@@ -68,17 +68,17 @@ std::optional<Bitmap> DecodePng(std::span<const std::uint8_t> bytes, std::string
         return std::nullopt;
     };
     if (png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) == 0) {
-        return refuse(std::string("is not a readable PNG: ") + png.message);
+        return refuse(std::string("not a readable PNG: ") + png.message);
     }
     if (png.width < 1 || png.width > Surface::maxSide || png.height < 1 || png.height > Surface::maxSide ||
         std::uint64_t{png.width} * png.height > maxBitmapPixels) {
-        return refuse("is " + std::to_string(png.width) + "x" + std::to_string(png.height) + "; " + SizeLimitText());
+        return refuse(std::to_string(png.width) + "x" + std::to_string(png.height) + "; " + SizeLimitText());
     }
     png.format = PNG_FORMAT_RGB;
     std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
     // Without a background colour, transparent parts are laid over black.
     if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) {
-        return refuse(std::string("is a damaged PNG: ") + png.message);
+        return refuse(std::string("a damaged PNG: ") + png.message);
     }
     return FromRgb(png, rgb);
 }

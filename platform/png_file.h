@@ -19,8 +19,8 @@ bool WritePng(const std::string& path, const Surface& image, std::string& error)
 std::optional<Bitmap> ReadPng(const std::string& path);
 
 // The same from a PNG file's bytes, transparent parts laid over black; nothing when they are not a
-// PNG, are damaged or larger than maxBitmapPixels, with what is wrong in reason when given
-// ("is a damaged PNG: ...", to follow a name).
+// PNG, are damaged or larger than maxBitmapPixels, with what is wrong in reason when given ("a
+// damaged PNG: ...", to follow the file's name and a colon).
 std::optional<Bitmap> DecodePng(std::span<const std::uint8_t> bytes, std::string* reason = nullptr);
 
 }  // namespace vorlane::platform

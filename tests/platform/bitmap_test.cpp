@@ -167,14 +167,14 @@ TEST(DecodeBmp, SaysWhatIsWrong) {
         const char* reason;
     };
     const Case cases[] = {
-        {0, 'X', good.size(), "is not a BMP file"},
-        {0, 'B', 30, "is cut short: 30 bytes, less than its headers"},
-        {14, 12, good.size(), "has an OS/2 header; save it as a Windows BMP"},
-        {28, 2, good.size(), "has 2 bits per pixel; 1, 4, 8, 16, 24 and 32 are read"},
-        {30, 1, good.size(), "is compressed; save it uncompressed"},
-        {18, 0, good.size(), "is 0x4; pictures of 1 to 16384 pixels a side and 33554432 in all are read"},
-        {46, 200, 60, "is cut short inside its colour table"},
-        {0, 'B', good.size() - 1, "is cut short: 81 bytes, its pixels need 82"},
+        {0, 'X', good.size(), "not a BMP file"},
+        {0, 'B', 30, "cut short: 30 bytes, less than its headers"},
+        {14, 12, good.size(), "an OS/2 BMP, which is not read; save it as a Windows BMP"},
+        {28, 2, good.size(), "2 bits per pixel; 1, 4, 8, 16, 24 and 32 are read"},
+        {30, 1, good.size(), "compressed; save it uncompressed"},
+        {18, 0, good.size(), "0x4; pictures of 1 to 16384 pixels a side and 33554432 in all are read"},
+        {46, 200, 60, "cut short inside its colour table"},
+        {0, 'B', good.size() - 1, "cut short: 81 bytes, its pixels need 82"},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bad = good;

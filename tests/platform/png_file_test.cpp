@@ -79,10 +79,10 @@ TEST(DecodePng, SaysWhatIsWrong) {
         std::vector<std::uint8_t> bytes;
         const char* reason;  // how it starts
     } cases[] = {
-        {notPng, "is not a readable PNG: "},
-        {cut, "is a damaged PNG: "},
-        {ClaimingSize(8192, 4097), "is 8192x4097; pictures of 1 to 16384 pixels a side and 33554432 in all are read"},
-        {ClaimingSize(16385, 1), "is 16385x1; pictures of 1 to 16384"},
+        {notPng, "not a readable PNG: "},
+        {cut, "a damaged PNG: "},
+        {ClaimingSize(8192, 4097), "8192x4097; pictures of 1 to 16384 pixels a side and 33554432 in all are read"},
+        {ClaimingSize(16385, 1), "16385x1; pictures of 1 to 16384"},
     };
     for (const Case& c : cases) {
         std::string reason;
@@ -92,7 +92,7 @@ TEST(DecodePng, SaysWhatIsWrong) {
     // A size it takes is decoded as far as the data goes: the claim alone does not refuse it.
     std::string reason;
     EXPECT_FALSE(DecodePng(ClaimingSize(2, 2), &reason));
-    EXPECT_TRUE(reason.starts_with("is a damaged PNG: ")) << reason;
+    EXPECT_TRUE(reason.starts_with("a damaged PNG: ")) << reason;
 }
 
 }  // namespace
