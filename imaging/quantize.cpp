@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 namespace vorlane::imaging {
 namespace {
@@ -72,10 +73,11 @@ Rgb Mean(const Box& box) {
     return mean;
 }
 
-std::uint8_t Nearest(const std::vector<Rgb>& palette, const Rgb& colour) {
-    int best = 1;
+// The entry from `first` on that lies nearest to colour, green weighed most as the eye does.
+std::uint8_t Nearest(const std::vector<Rgb>& palette, const Rgb& colour, int first) {
+    int best = first;
     int bestDistance = 1 << 30;
-    for (int k = 1; k < static_cast<int>(palette.size()); ++k) {
+    for (int k = first; k < static_cast<int>(palette.size()); ++k) {
         const int dr = palette[k].red - colour.red;
         const int dg = palette[k].green - colour.green;
         const int db = palette[k].blue - colour.blue;
@@ -88,23 +90,27 @@ std::uint8_t Nearest(const std::vector<Rgb>& palette, const Rgb& colour) {
     return static_cast<std::uint8_t>(best);
 }
 
-}  // namespace
+using Histogram = std::map<std::uint32_t, Weighted>;
 
-IndexedImage QuantizeOnBlack(std::span<const Rgb> pixels, int maxColours) {
-    std::map<std::uint32_t, Weighted> histogram;
+Histogram CountColours(std::span<const Rgb> pixels, bool withBlack) {
+    Histogram histogram;
     for (const Rgb& colour : pixels) {
-        if (IsBlack(colour)) continue;
+        if (!withBlack && IsBlack(colour)) continue;
         auto [entry, added] = histogram.try_emplace(Key(colour), Weighted{{colour.red, colour.green, colour.blue}, 0});
         ++entry->second.count;
     }
+    return histogram;
+}
 
+// Splits the colours into at most `count` boxes, the widest first, and gives each box's mean.
+std::vector<Rgb> MedianCut(const Histogram& histogram, int count) {
     std::vector<Box> boxes;
     if (!histogram.empty()) {
         Box all;
         for (const auto& [key, entry] : histogram) all.push_back(entry);
         boxes.push_back(std::move(all));
     }
-    while (static_cast<int>(boxes.size()) < maxColours - 1) {
+    while (static_cast<int>(boxes.size()) < count) {
         int widest = -1;
         int widestRange = 0;
         for (int k = 0; k < static_cast<int>(boxes.size()); ++k) {
@@ -120,22 +126,44 @@ IndexedImage QuantizeOnBlack(std::span<const Rgb> pixels, int maxColours) {
         boxes[widest] = std::move(low);
         boxes.push_back(std::move(high));
     }
+    std::vector<Rgb> means;
+    for (const Box& box : boxes) means.push_back(Mean(box));
+    return means;
+}
 
-    IndexedImage image;
-    image.palette.push_back(Rgb{0, 0, 0});
-    for (const Box& box : boxes) image.palette.push_back(Mean(box));
-
+// Each pixel's nearest entry from `first` on, looked up once per colour; pure black becomes
+// blackIndex when given.
+std::vector<std::uint8_t> MapPixels(std::span<const Rgb> pixels, const std::vector<Rgb>& palette, int first,
+                                    std::optional<std::uint8_t> blackIndex) {
     std::map<std::uint32_t, std::uint8_t> chosen;
-    image.pixels.reserve(pixels.size());
+    std::vector<std::uint8_t> indices;
+    indices.reserve(pixels.size());
     for (const Rgb& colour : pixels) {
-        if (IsBlack(colour)) {
-            image.pixels.push_back(0);
+        if (blackIndex && IsBlack(colour)) {
+            indices.push_back(*blackIndex);
             continue;
         }
         auto [entry, added] = chosen.try_emplace(Key(colour), 0);
-        if (added) entry->second = Nearest(image.palette, colour);
-        image.pixels.push_back(entry->second);
+        if (added) entry->second = Nearest(palette, colour, first);
+        indices.push_back(entry->second);
     }
+    return indices;
+}
+
+}  // namespace
+
+IndexedImage QuantizeOnBlack(std::span<const Rgb> pixels, int maxColours) {
+    IndexedImage image;
+    image.palette.push_back(Rgb{0, 0, 0});
+    for (const Rgb& mean : MedianCut(CountColours(pixels, false), maxColours - 1)) image.palette.push_back(mean);
+    image.pixels = MapPixels(pixels, image.palette, 1, 0);
+    return image;
+}
+
+IndexedImage QuantizeOffBlack(std::span<const Rgb> pixels, int maxColours) {
+    IndexedImage image;
+    image.palette = MedianCut(CountColours(pixels, true), maxColours);
+    image.pixels = MapPixels(pixels, image.palette, 0, std::nullopt);
     return image;
 }
 
