@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "effects/text_pager.h"
+#include "shell/config.h"
 
 namespace vorlane {
 namespace {
@@ -11,8 +12,8 @@ namespace {
 constexpr std::uint8_t newLine = 10;
 constexpr std::uint8_t pauseCode = 13;
 constexpr std::uint8_t clearCode = 8;
-constexpr char32_t firstGlyph = 32;   // the font's 16 x 6 cells hold codes 32 to 127
-constexpr char32_t lastGlyph = 127;
+constexpr char32_t firstGlyph = 32;  // the font's cells hold the codes from here on, one each
+constexpr char32_t lastGlyph = firstGlyph + glyphColumns * glyphRows - 1;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t longestEcho = 24;  // characters of an unknown code repeated in its message
 

@@ -31,9 +31,6 @@ constexpr std::int32_t warpScreenY = 80;
 constexpr char topLogoBitmap[] = "102";
 constexpr char bottomLogoBitmap[] = "103";
 constexpr char fontBitmap[] = "104";
-constexpr std::int32_t glyphSide = 11;
-constexpr std::int32_t fontColumns = 16;
-constexpr std::int32_t fontRows = 6;
 constexpr std::int32_t pageOrigin = 20;
 
 constexpr char textureName[] = "IDB_BITMAP3";
@@ -70,7 +67,7 @@ bool SetupScene() {
     topLogoSurface.UploadBitmap(topLogoBitmap, 0, 0);
     bottomLogoSurface.Create(directDraw, bottomLogoWidth, logoHeight);
     bottomLogoSurface.UploadBitmap(bottomLogoBitmap, 0, 0);
-    textPager.Create(directDraw, fontBitmap, glyphSide, glyphSide, fontColumns, fontRows, pageOrigin, pageOrigin);
+    textPager.Create(directDraw, fontBitmap, glyphSide, glyphSide, glyphColumns, glyphRows, pageOrigin, pageOrigin);
 
     BuildPixelTables();  // the texture's palette goes through them
     blendSourceRect = {0, 0, panelSide, panelSide};
