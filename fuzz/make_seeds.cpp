@@ -1,14 +1,19 @@
 // Writes the fuzz targets' seed inputs, small valid files made by our own writers:
-// `fuzz_seeds DIR` fills DIR/xm_loader, DIR/bmp_image and DIR/text_pager.
+// `fuzz_seeds DIR` fills DIR/xm_loader, DIR/bmp_image, DIR/text_pager, DIR/kit_script and DIR/kit_image.
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "effects/kit_script.h"
 #include "imaging/bmp_writer.h"
+#include "imaging/png_writer.h"
 #include "tools/artgen/art_assets.h"
 #include "tools/xmwriter/xm_writer.h"
 
@@ -253,6 +258,72 @@ bool WritePagerSeeds(const fs::path& folder) {
            Save(folder, "lines", PagerInput("one\ntwo\n\nthree ~\x7f\x80\xff\r9end"));
 }
 
+// The embedded script as text, a few texts each refused for another reason, and pager bytes.
+bool WriteKitScriptSeeds(const fs::path& folder) {
+    const Bytes script = artgen::MakeScript();
+    std::string error;
+    const std::optional<std::string> text = WriteScriptText(script, error);
+    if (!text) return false;
+    const auto save = [&folder](const char* name, std::string_view content) {
+        return Save(folder, name, Bytes(content.begin(), content.end()));
+    };
+    return save("intro_text", *text) && Save(folder, "intro_bytes", script) &&
+           save("codes", "\xEF\xBB\xBFHI{pause 2}{page}K\r\n{{x}\n{pause 0}") &&
+           save("refusals", "caf\xC3\xA9 {pause 10} {wait} {page\n\t\r") &&
+           save("full_page", std::string(2000, 'W') + "\nX{page}Y");
+}
+
+// A 16-bit file of width x height pixels: 5-5-5 without masks, or 5-6-5 with them.
+Bytes SixteenBitBmp(int width, int height, bool masked) {
+    imaging::BmpFile file;
+    file.width = width;
+    file.height = height;
+    file.bitCount = 16;
+    if (masked) {
+        // The red, green and blue masks take the place of a colour table, written as its entries.
+        file.compression = 3;
+        file.colourTable = {{0, 0xF8, 0}, {0, 0x07, 0xE0}, {0, 0, 0x1F}};
+    }
+    file.pixelData = Indices(static_cast<int>(imaging::BmpStride(width, 16)) * std::abs(height), 256);
+    return imaging::EncodeBmp(file);
+}
+
+Bytes GradientPng(int width, int height, imaging::PngColour colour) {
+    const int channels = colour == imaging::PngColour::Rgba ? 4 : 3;
+    Bytes pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            pixels.insert(pixels.end(), {static_cast<std::uint8_t>(x * 255 / width),
+                                         static_cast<std::uint8_t>(y * 255 / height), static_cast<std::uint8_t>(x ^ y)});
+            if (channels == 4) pixels.push_back(static_cast<std::uint8_t>((x + y) % 3 * 127));
+        }
+    }
+    return imaging::EncodePng(width, height, colour, pixels);
+}
+
+// The kit_image target's input: the place (0 texture, 1 logo, 2 font sheet, 3 icon), then the file.
+Bytes ForPlace(std::uint8_t place, Bytes file) {
+    file.insert(file.begin(), place);
+    return file;
+}
+
+// Pictures for every place: a texture laid out as the embedded one, other depths and PNGs to
+// convert, logos, a font sheet of the right size, an icon.
+bool WriteKitImageSeeds(const fs::path& folder) {
+    const Bytes texture = imaging::EncodeIndexedBmp(256, 256, Ramp(255), Indices(256 * 256, 255));
+    std::vector<imaging::Rgb> grey(193 * 73, imaging::Rgb{90, 90, 90});
+    const Bytes indexed = imaging::EncodeIndexedBmp(9, 7, Ramp(16), Indices(63, 16));
+    return Save(folder, "texture_as_stored.bmp", ForPlace(0, texture)) &&
+           Save(folder, "texture_indexed_8.bmp", ForPlace(0, indexed)) &&
+           Save(folder, "texture_rgb_16.bmp", ForPlace(0, SixteenBitBmp(6, 5, false))) &&
+           Save(folder, "texture_gradient.png", ForPlace(0, GradientPng(24, 20, imaging::PngColour::Rgb))) &&
+           Save(folder, "logo_mono_1.bmp", ForPlace(1, PackedBmp(13, 3, 1, 2))) &&
+           Save(folder, "logo_masked_16.bmp", ForPlace(1, SixteenBitBmp(5, -3, true))) &&
+           Save(folder, "logo_see_through.png", ForPlace(1, GradientPng(7, 5, imaging::PngColour::Rgba))) &&
+           Save(folder, "font_sheet.bmp", ForPlace(2, imaging::EncodeRgbBmp(193, 73, grey))) &&
+           Save(folder, "icon_indexed_8.bmp", ForPlace(3, indexed));
+}
+
 }  // namespace
 }  // namespace vorlane
 
@@ -263,7 +334,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     if (!vorlane::WriteXmSeeds(root / "xm_loader") || !vorlane::WriteBmpSeeds(root / "bmp_image") ||
-        !vorlane::WritePagerSeeds(root / "text_pager")) {
+        !vorlane::WritePagerSeeds(root / "text_pager") || !vorlane::WriteKitScriptSeeds(root / "kit_script") ||
+        !vorlane::WriteKitImageSeeds(root / "kit_image")) {
         std::fprintf(stderr, "fuzz_seeds: cannot write the seeds under %s\n", argv[1]);
         return 1;
     }
