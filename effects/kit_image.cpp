@@ -4,12 +4,12 @@
 #include <iterator>
 
 #include "effects/bmp_image.h"
+#include "effects/text_pager.h"
 #include "effects/texture.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/quantize.h"
 #include "imaging/scale.h"
 #include "platform/png_file.h"
-#include "shell/config.h"
 
 namespace vorlane {
 namespace {
@@ -108,9 +108,9 @@ KitResource MakeKitLogo(std::span<const std::uint8_t> file) {
     std::string problem;
     const std::optional<platform::Bitmap> picture = DecodeKitPicture(file, problem);
     if (!picture) return Refused(problem);
-    if (picture->width > screenWidth || picture->height > logoBandHeight) {
+    if (picture->width > logoBandWidth || picture->height > logoBandHeight) {
         return Refused(SizeText(picture->width, picture->height) + " is larger than " +
-                       SizeText(screenWidth, logoBandHeight));
+                       SizeText(logoBandWidth, logoBandHeight));
     }
     return AsRgbBmp(*picture);
 }
@@ -121,8 +121,8 @@ KitResource MakeKitFont(std::span<const std::uint8_t> file) {
     if (!picture) return Refused(problem);
     if (picture->width != fontSheetWidth || picture->height != fontSheetHeight) {
         return Refused(SizeText(picture->width, picture->height) + " is not the font sheet's size " +
-                       SizeText(fontSheetWidth, fontSheetHeight) + " (" + std::to_string(glyphColumns) + " x " +
-                       std::to_string(glyphRows) + " cells of " + SizeText(glyphSide, glyphSide) +
+                       SizeText(fontSheetWidth, fontSheetHeight) + " (" + std::to_string(fontColumns) + " x " +
+                       std::to_string(fontRows) + " cells of " + SizeText(fontGlyphSide, fontGlyphSide) +
                        " with 1-pixel gutters)");
     }
     return AsRgbBmp(*picture);

@@ -19,6 +19,10 @@ struct KitResource {
     std::string note;                 // when converted: what was done
 };
 
+// The bands above and below the warp, as wide as the screen; each logo is centred in its own.
+inline constexpr int logoBandWidth = 640;
+inline constexpr int logoBandHeight = 80;
+
 // The largest icon taken.
 inline constexpr int maxIconSide = 256;
 
@@ -30,7 +34,7 @@ std::optional<platform::Bitmap> DecodeKitPicture(std::span<const std::uint8_t> f
 // which is black on the 16-bit screen (black is what the blits leave out), with a note saying so.
 KitResource MakeKitTexture(std::span<const std::uint8_t> file);
 
-// A logo: any picture up to the screen's width and one logo band's height; black is see-through.
+// A logo: any picture up to the size of a logo band; black is see-through.
 KitResource MakeKitLogo(std::span<const std::uint8_t> file);
 
 // The font sheet: a picture of exactly the embedded sheet's size.

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "effects/text_pager.h"
-#include "shell/config.h"
 
 namespace vorlane {
 namespace {
@@ -13,7 +12,7 @@ constexpr std::uint8_t newLine = 10;
 constexpr std::uint8_t pauseCode = 13;
 constexpr std::uint8_t clearCode = 8;
 constexpr char32_t firstGlyph = 32;  // the font's cells hold the codes from here on, one each
-constexpr char32_t lastGlyph = firstGlyph + glyphColumns * glyphRows - 1;
+constexpr char32_t lastGlyph = firstGlyph + fontColumns * fontRows - 1;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t longestEcho = 24;  // characters of an unknown code repeated in its message
 

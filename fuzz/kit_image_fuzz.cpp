@@ -12,9 +12,9 @@
 #include "effects/bmp_image.h"
 #include "effects/kit_image.h"
 #include "effects/pixel_tables.h"
+#include "effects/text_pager.h"
 #include "effects/texture.h"
 #include "platform/bitmap.h"
-#include "shell/config.h"
 
 namespace vorlane {
 namespace {
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> file(data + 1, size - 1);
     switch (data[0] % 4) {
         case 0: CheckTexture(file); break;
-        case 1: CheckPicture(MakeKitLogo(file), screenWidth, logoBandHeight); break;
+        case 1: CheckPicture(MakeKitLogo(file), logoBandWidth, logoBandHeight); break;
         case 2: CheckPicture(MakeKitFont(file), fontSheetWidth, fontSheetHeight); break;
         default: CheckPicture(MakeKitIcon(file), maxIconSide, maxIconSide); break;
     }

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "effects/blend_surfaces.h"
+#include "effects/kit_image.h"
 #include "effects/pixel_tables.h"
 #include "effects/texture.h"
 #include "platform/clock.h"
@@ -21,6 +22,7 @@ constexpr std::uint16_t blendKey = 0xFFFF;
 
 constexpr std::int32_t warpScreenY = logoBandHeight;
 constexpr std::int32_t bottomBandY = warpScreenY + effectAreaHeight;
+static_assert(logoBandWidth == screenWidth && bottomBandY + logoBandHeight == screenHeight);
 
 constexpr char topLogoBitmap[] = "102";
 constexpr char bottomLogoBitmap[] = "103";
@@ -44,7 +46,7 @@ void Blit(SurfaceBase& source, std::int32_t x, std::int32_t y, std::int32_t widt
 // without a picture.
 platform::Rect CentredInBand(const OffscreenSurface& logo, std::int32_t bandY) {
     if (logo.surface == nullptr) return {};
-    const std::int32_t x = (screenWidth - logo.width) / 2;
+    const std::int32_t x = (logoBandWidth - logo.width) / 2;
     const std::int32_t y = bandY + (logoBandHeight - logo.height) / 2;
     return {x, y, x + logo.width, y + logo.height};
 }
@@ -73,7 +75,8 @@ bool SetupScene() {
     bottomLogoSurface.LoadBitmap(directDraw, bottomLogoBitmap);
     topLogoRect = CentredInBand(topLogoSurface, 0);
     bottomLogoRect = CentredInBand(bottomLogoSurface, bottomBandY);
-    textPager.Create(directDraw, fontBitmap, glyphSide, glyphSide, glyphColumns, glyphRows, pageOrigin, pageOrigin);
+    textPager.Create(directDraw, fontBitmap, fontGlyphSide, fontGlyphSide, fontColumns, fontRows, pageOrigin,
+                     pageOrigin);
 
     BuildPixelTables();  // the texture's palette goes through them
     blendSourceRect = {0, 0, panelSide, panelSide};
