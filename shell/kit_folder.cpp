@@ -65,7 +65,9 @@ std::string Line(const fs::path& path, const std::string& what) { return "vorlan
 // The whole file, or nothing with the reason.
 std::optional<Bytes> ReadKitFile(const fs::path& path, std::string& problem) {
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
+    const fs::file_status status = fs::status(path, error);
+    // A folder, a device or a pipe is no kit file; a link to nothing is found missing by the open.
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
         problem = "not a file";
         return std::nullopt;
     }
