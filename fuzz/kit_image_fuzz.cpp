@@ -3,10 +3,10 @@
 // that the program's own readers take: a warp texture whose used colours are none black on the
 // screen (unless taken as it is), or a picture within its place's limits.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <span>
 
 #include "effects/bmp_image.h"
@@ -38,8 +38,11 @@ void CheckTexture(std::span<const std::uint8_t> file) {
     Require(DecodeBmp(texture.bytes, image) == bmpLoaded && IsWarpTexture(image), "not a warp texture");
     ConvertPaletteTo565(image);
     if (texture.note.empty()) return;  // taken as it is: its colours are the maker's
-    std::set<std::uint8_t> used(image.pixels.get(), image.pixels.get() + textureSize * textureSize);
-    for (const std::uint8_t index : used) Require(image.palette565[index] != 0, "a texel black on the screen");
+    std::array<bool, 256> used{};
+    for (int k = 0; k < textureSize * textureSize; ++k) used[image.pixels[k]] = true;
+    for (int index = 0; index < 256; ++index) {
+        Require(!used[index] || image.palette565[index] != 0, "a texel black on the screen");
+    }
 }
 
 void CheckPicture(const KitResource& made, int maxWidth, int maxHeight) {
