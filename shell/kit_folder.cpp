@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -65,27 +66,29 @@ std::string Line(const fs::path& path, const std::string& what) { return "vorlan
 // The whole file, or nothing with the reason.
 std::optional<Bytes> ReadKitFile(const fs::path& path, std::string& problem) {
     std::error_code error;
+    // A folder, a device or a pipe is no kit file (and opening a pipe would wait for a writer); a
+    // link to nothing is found missing by the open.
     const fs::file_status status = fs::status(path, error);
-    // A folder, a device or a pipe is no kit file; a link to nothing is found missing by the open.
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         problem = "not a file";
         return std::nullopt;
     }
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (!error && size > largestKitFile) {
-        problem = "larger than " + std::to_string(largestKitFile >> 20) + " MB";
-        return std::nullopt;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (file == nullptr) {
         problem = std::string("cannot be read (") + std::strerror(errno) + ")";
         return std::nullopt;
     }
-    Bytes bytes(static_cast<std::size_t>(error ? 0 : size));
-    const std::size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool failed = std::ferror(file) != 0 || read != bytes.size();
-    std::fclose(file);
-    if (failed) {
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) {
+        problem = "cannot be read (" + error.message() + ")";
+        return std::nullopt;
+    }
+    if (size > largestKitFile) {
+        problem = "larger than " + std::to_string(largestKitFile >> 20) + " MB";
+        return std::nullopt;
+    }
+    Bytes bytes(static_cast<std::size_t>(size));
+    if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
         problem = "cannot be read";
         return std::nullopt;
     }
