@@ -7,17 +7,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
+#include "effects/kit_resource.h"
 #include "platform/bitmap.h"
 
 namespace vorlane {
-
-struct KitResource {
-    std::vector<std::uint8_t> bytes;  // the resource in the form the program reads; empty when refused
-    std::string problem;              // when refused: what is wrong
-    std::string note;                 // when converted: what was done
-};
 
 // The bands above and below the warp, as wide as the screen; each logo is centred in its own.
 inline constexpr int logoBandWidth = 640;

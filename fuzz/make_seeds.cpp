@@ -1,5 +1,6 @@
 // Writes the fuzz targets' seed inputs, small valid files made by our own writers:
-// `fuzz_seeds DIR` fills DIR/xm_loader, DIR/bmp_image, DIR/text_pager, DIR/kit_script and DIR/kit_image.
+// `fuzz_seeds DIR` fills DIR/xm_loader, DIR/bmp_image, DIR/text_pager, DIR/xm_effect_scan (the XM
+// seeds again), DIR/wav_reader, DIR/kit_script and DIR/kit_image.
 
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "effects/kit_script.h"
 #include "imaging/bmp_writer.h"
 #include "imaging/png_writer.h"
+#include "platform/wav_writer.h"
 #include "tools/artgen/art_assets.h"
 #include "tools/xmwriter/xm_writer.h"
 
@@ -324,6 +326,16 @@ bool WriteKitImageSeeds(const fs::path& folder) {
            Save(folder, "icon_indexed_8.bmp", ForPlace(3, indexed));
 }
 
+// Stereo 16-bit files as xmrender writes them: a few frames, and none.
+bool WriteWavSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::vector<std::int16_t> values = {0, -32768, 32767, 1200, -1200, 7, 300, -300};
+    platform::WavWriter frames;
+    platform::WavWriter empty;
+    return frames.Open((folder / "frames.wav").string(), 44000) && frames.Write(values) && frames.Close() &&
+           empty.Open((folder / "empty.wav").string(), 48000) && empty.Close();
+}
+
 }  // namespace
 }  // namespace vorlane
 
@@ -334,7 +346,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     if (!vorlane::WriteXmSeeds(root / "xm_loader") || !vorlane::WriteBmpSeeds(root / "bmp_image") ||
-        !vorlane::WritePagerSeeds(root / "text_pager") || !vorlane::WriteKitScriptSeeds(root / "kit_script") ||
+        !vorlane::WritePagerSeeds(root / "text_pager") || !vorlane::WriteXmSeeds(root / "xm_effect_scan") ||
+        !vorlane::WriteWavSeeds(root / "wav_reader") || !vorlane::WriteKitScriptSeeds(root / "kit_script") ||
         !vorlane::WriteKitImageSeeds(root / "kit_image")) {
         std::fprintf(stderr, "fuzz_seeds: cannot write the seeds under %s\n", argv[1]);
         return 1;

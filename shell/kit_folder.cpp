@@ -31,12 +31,6 @@ KitResource MakeKitScript(std::span<const std::uint8_t> file) {
     return {translated.bytes, {}, {}};
 }
 
-KitResource MakeKitMusic(std::span<const std::uint8_t> file) {
-    std::string problem = KitModuleProblem(file);
-    if (!problem.empty()) return {{}, std::move(problem), {}};
-    return {Bytes(file.begin(), file.end()), {}, {}};
-}
-
 // One file of a kit: its name (the first extension is the one exported), the resource it
 // replaces, and the rules it must meet.
 struct KitPlace {

@@ -1,13 +1,15 @@
 #pragma once
-// Whether the music player can play a kit's module: it is loaded the way the player will load it.
+// A kit's music: any XM module the music core loads, taken as it is.
 
 #include <cstdint>
 #include <span>
-#include <string>
+
+#include "effects/kit_resource.h"
 
 namespace vorlane {
 
-// Empty when the module loads; otherwise what is wrong, worded to follow the file's name and a colon.
-std::string KitModuleProblem(std::span<const std::uint8_t> module);
+// The module's bytes when the loader takes it, with a note of what a file that ends early lacks;
+// the loader's reason when it refuses it.
+KitResource MakeKitMusic(std::span<const std::uint8_t> module);
 
 }  // namespace vorlane

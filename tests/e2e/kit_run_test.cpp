@@ -1,6 +1,6 @@
 // Runs the built program with kits as a user would: kits that do not fit are refused with one line
 // and their exit status before anything starts; pictures of other sizes and kinds are shown where
-// and as they should be.
+// and as they should be, and a module of the kit's own is what plays.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,15 +19,21 @@
 
 #include "imaging/bmp_writer.h"
 #include "imaging/png_writer.h"
+#include "music/engine.h"
+#include "music/xm_loader.h"
 #include "platform/bitmap.h"
 #include "platform/png_file.h"
 #include "tests/e2e/intro_screen.h"
+#include "tests/e2e/wav_file.h"
+#include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr int mixingRate = 44000;
 
 struct Outcome {
     int exitCode = -1;
@@ -194,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                "/script.txt: line 1, column 2001: the page has more than 2000 characters, as many as the pager holds "
                "(start a new page with {page})"},
         BadKit{"MusicNotXm", [](const fs::path& kit) { Save(kit / "music.xm", "MThd not a module at all"); }, 1,
-               "/music.xm: not an XM module the player can load"},
+               "/music.xm: not an XM module"},
         BadKit{"NotAPicture", [](const fs::path& kit) { Save(kit / "icon.bmp", "GIF89a"); }, 1,
                "/icon.bmp: neither a BMP nor a PNG file"},
         BadKit{"FolderInPlaceOfAFile", [](const fs::path& kit) { fs::create_directory(kit / "texture.png"); }, 1,
@@ -276,6 +282,49 @@ TEST_F(KitRunTest, LogoOfAnotherSizeShowsItsPixelsCentredInItsBand) {
     }
     // The bottom logo, not in the kit, stays the embedded one at its place.
     intro_screen::ExpectLogo(*shot, intro_screen::bottomLogo, "103");
+}
+
+// A module of its own: a looped square wave playing a short tune, slides and all.
+Bytes SquareTune() {
+    std::vector<std::int8_t> square(32);
+    for (std::size_t k = 0; k < square.size(); ++k) square[k] = k < 16 ? 90 : -90;
+    XmSample sample = XmSample::Pcm8(square);
+    sample.loop = XmLoop::Forward;
+    sample.loopStart = 0;
+    sample.loopLength = 32;
+    XmModule module = XmModule::OneSample(sample, 32);
+    XmPattern& pattern = module.patterns[0];
+    pattern.At(0, 0) = XmCell{49, 1, 0, 0, 0};
+    pattern.At(8, 0) = XmCell{56, 1, 0x30, 0x01, 0x04};  // quieter, sliding up
+    pattern.At(16, 0) = XmCell{44, 1, 0, 0x0A, 0x02};     // volume slide down
+    pattern.At(24, 0) = XmCell{kXmKeyOff, 0, 0, 0, 0};
+    return WriteXm(module);
+}
+
+TEST_F(KitRunTest, ModuleOfItsOwnIsWhatPlays) {
+    const Bytes tune = SquareTune();
+    Save(kit / "music.xm", tune);
+    const Outcome outcome = RunWithKit(kit, 30);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "");
+
+    const std::optional<WavSound> played = ReadWavFile(sound);
+    ASSERT_TRUE(played);
+    ASSERT_EQ(played->rate, mixingRate);
+    ASSERT_GT(played->values.size(), 2u * mixingRate) << "the second of music before the first frame";
+    // Everything played is the module rendered offline by an engine of its own, from its start.
+    const LoadResult loaded = LoadXm(tune);
+    ASSERT_NE(loaded.song, nullptr);
+    std::vector<std::int16_t> expected(played->values.size());
+    Engine engine(mixingRate);
+    engine.Start(*loaded.song);
+    engine.Render(expected);
+    std::size_t firstDifference = 0;
+    while (firstDifference < expected.size() && expected[firstDifference] == played->values[firstDifference]) {
+        ++firstDifference;
+    }
+    EXPECT_EQ(firstDifference, expected.size()) << "first difference at value " << firstDifference;
+    EXPECT_GT(*std::max_element(played->values.begin(), played->values.end()), 1000) << "the tune is heard";
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <new>
 #include <vector>
 
+#include "audio/output.h"
 #include "imaging/bmp_writer.h"
-#include "music/output.h"
 #include "platform/frame_recorder.h"
 #include "platform/manual_clock.h"
 #include "platform/resources.h"
