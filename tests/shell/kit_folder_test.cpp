@@ -13,6 +13,7 @@
 #include "imaging/bmp_writer.h"
 #include "platform/bitmap.h"
 #include "platform/resources.h"
+#include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
 namespace {
@@ -116,6 +117,24 @@ TEST_F(KitFolderTest, AFolderTakesOnlyWhatItHoldsAndOneFileForEachPlace) {
     EXPECT_EQ(both.outcome, KitLoad::Outcome::Refused);
     EXPECT_EQ(both.error, "vorlane: " + folder.string() + ": both logo-top.bmp and logo-top.png; keep one");
     EXPECT_TRUE(both.resources.empty());
+}
+
+TEST_F(KitFolderTest, AModuleThatEndsEarlyIsTakenWithANote) {
+    fs::create_directories(folder);
+    std::vector<std::int8_t> saw(400);
+    for (std::size_t k = 0; k < saw.size(); ++k) saw[k] = static_cast<std::int8_t>(k);
+    Bytes module = WriteXm(XmModule::OneSample(XmSample::Pcm8(saw), 16));
+    module.resize(module.size() - 100);  // inside the sample's values
+    std::ofstream(folder / "music.xm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+    const KitLoad loaded = LoadKit(folder);
+    ASSERT_EQ(loaded.outcome, KitLoad::Outcome::Loaded) << loaded.error;
+    ASSERT_EQ(loaded.notes.size(), 1u);
+    EXPECT_TRUE(loaded.notes[0].starts_with("vorlane: " + (folder / "music.xm").string() +
+                                            ": the file ends early: 100 bytes missing"))
+        << loaded.notes[0];
+    ASSERT_EQ(loaded.resources.size(), 1u);
+    EXPECT_EQ(loaded.resources[0].bytes, module) << "taken as it is";
 }
 
 TEST_F(KitFolderTest, AMissingFolderIsNotAKit) {
