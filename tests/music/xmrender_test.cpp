@@ -248,10 +248,10 @@ TEST_P(XmrenderMisuseTest, FailsWithOneLineAndNoOutput) {
         in = WriteModule("short.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + 10)).string();
     } else if (name == "not_xm") {
         in = WriteModule("text.xm", std::vector<std::uint8_t>(500, 'a')).string();
-    } else if (name == "refused") {
+    } else if (name == "nothing_to_play") {
         XmModule module = ConstantModule(10);
-        module.instruments[0].declaredSampleCountOverride = 17;
-        in = WriteModule("refused.xm", WriteXm(module)).string();
+        module.instruments[0].samples.clear();
+        in = WriteModule("silent.xm", WriteXm(module)).string();
     } else if (name == "device") {  // broke: /dev/zero was read without end
         in = "/dev/zero";
     } else if (name == "unwritable") {
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MisuseCase{"empty", "empty"},
                       MisuseCase{"header_cut", "refused: the file ends inside the module header"},
                       MisuseCase{"signature_only", "truncated"}, MisuseCase{"not_xm", "not an XM"},
-                      MisuseCase{"refused", "refused"}, MisuseCase{"device", "not a regular file"},
+                      MisuseCase{"nothing_to_play", "has nothing to play"}, MisuseCase{"device", "not a regular file"},
                       MisuseCase{"unwritable", "cannot write"}, MisuseCase{"output_directory", "cannot write"},
                       MisuseCase{"bad_seconds", "--seconds"}, MisuseCase{"zero_seconds", "--seconds"},
                       MisuseCase{"bad_rate", "--rate"}, MisuseCase{"unknown_option", "--loud"},
