@@ -246,6 +246,13 @@ TEST_F(XmrenderTest, OlderVersionRendersAsItsTwin) {
     ASSERT_EQ(Run({older.string(), output.string()}), 0) << err.str();
     EXPECT_EQ(ReadWav(output).values, expected.values);
     EXPECT_EQ(err.str(), "");
+    // The intro's reading knows only the current layout: it finds no sample in the older file.
+    fs::remove(output);
+    EXPECT_EQ(Run({older.string(), output.string(), "--as-defined"}), 1);
+    EXPECT_EQ(err.str(), "xmrender: " + older.string() +
+                             " has nothing to play as the intro reads it; without --as-defined it is read as the "
+                             "trackers read it\n");
+    EXPECT_FALSE(fs::exists(output));
 }
 
 TEST_F(XmrenderTest, InfoPrintsTheModulesFactsWithoutRendering) {

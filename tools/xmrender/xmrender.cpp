@@ -172,6 +172,13 @@ std::optional<Failure> Load(const std::string& path, const std::vector<std::uint
         return Failure{path + " was refused: " + LoadErrorText(loaded.error)};
     }
     if (!HasSampleData(*loaded.song)) {
+        // The intro's reading misreads the layouts only trackers know (older versions, longer
+        // pattern headers): say when the trackers' reading would find something to play.
+        const LoadResult asTrackers = LoadXm(bytes, LoadOptions{.trackerLayouts = true});
+        if (mode == PlayMode::AsDefined && asTrackers.song && HasSampleData(*asTrackers.song)) {
+            return Failure{path + " has nothing to play as the intro reads it; without --as-defined it is read as "
+                                  "the trackers read it"};
+        }
         return Failure{path + " has nothing to play: no instrument holds sample data"};
     }
     const std::string& missing = loaded.song->missingData;
