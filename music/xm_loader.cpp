@@ -121,6 +121,7 @@ struct Layout {
     bool patternSizesFromFile = false;  // header length and packed size as the file states them
     bool patternsAfterInstruments = false;
     bool oneByteRowCount = false;  // the row count less one, in one byte
+    int zeroRowsPlayAs = 1;        // rows a pattern of 0 rows plays as: trackers take it as 64
 };
 
 constexpr std::uint16_t firstCurrentVersion = 0x0104;
@@ -134,6 +135,7 @@ Layout LayoutOf(const ModuleHeader& header, const LoadOptions& options) {
         layout.patternSizesFromFile = true;
         layout.patternsAfterInstruments = header.version < firstCurrentVersion;
         layout.oneByteRowCount = header.version <= lastOneByteRowsVersion;
+        layout.zeroRowsPlayAs = absentPatternRows;
     }
     return layout;
 }
@@ -239,7 +241,8 @@ void DecodeCells(XmReader& in, Pattern* pattern, int rows, int fileChannels, int
 }
 
 // Reads one stored pattern into pattern (or past it, when null). A pattern of 0 rows decodes
-// nothing and plays as one empty row; rows past maxPatternRows are left out. The intro's reading
+// nothing and plays as empty rows (one as the intro reads it, 64 as the trackers do); rows past
+// maxPatternRows are left out. The intro's reading
 // takes the header to be 9 bytes and decodes the cells wherever they end; the trackers' reading
 // takes the header length from the file and the cells from exactly the packed data size.
 void ReadPattern(XmReader& in, Pattern* pattern, int index, const ModuleHeader& header, const Layout& layout,
@@ -251,7 +254,7 @@ void ReadPattern(XmReader& in, Pattern* pattern, int index, const ModuleHeader& 
     const std::uint16_t packedSize = in.U16();
     const int channelCount = std::min<int>(header.channelCount, maxChannels);
     if (pattern != nullptr) {
-        MakeEmptyPattern(*pattern, std::clamp(rows, 1, maxPatternRows), channelCount);
+        MakeEmptyPattern(*pattern, rows == 0 ? layout.zeroRowsPlayAs : std::min(rows, maxPatternRows), channelCount);
         leftOut.Rows(index, rows);
     }
     if (!layout.patternSizesFromFile) {

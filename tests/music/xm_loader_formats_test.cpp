@@ -192,7 +192,8 @@ XmModule Twin() {
     b.encoding = XmEncoding::Unpacked;
     b.At(1, 1) = XmCell{37, 2, 0x20, 0x0C, 0x30};
     b.At(4, 0) = XmCell{0, 0, 0, 0x0D, 0x00};
-    module.orders = {0, 1, 0};
+    module.AddPattern(64).encoding = XmEncoding::None;
+    module.orders = {0, 1, 2, 0};
     return module;
 }
 
@@ -271,6 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }),
                    false},
         LayoutCase{"packed_size_counting_stray_bytes", StrayBytesInFirstPattern, false},
+        // libopenmpt plays a pattern of 0 rows as 64 empty rows (libxmp as 256).
+        LayoutCase{"pattern_of_0_rows", Changed([](XmModule& m) { m.patterns[2].rowCount = 0; }), false},
         LayoutCase{"version_1_05", Changed([](XmModule& m) { m.version = 0x0105; }), true},
         // The trackers take every sample header to be 40 bytes, whatever the instrument says.
         LayoutCase{"sample_header_size_0", Changed([](XmModule& m) { m.instruments[0].sampleHeaderSize = 0; }), true},
