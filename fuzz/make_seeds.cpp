@@ -165,7 +165,7 @@ XmModule WidestSong() {
     XmModule module;
     module.channelCount = 32;
     XmInstrument instrument;
-    for (int slot = 0; slot < 16; ++slot) {
+    for (int slot = 0; slot < 32; ++slot) {
         XmSample sample = slot % 2 == 0 ? XmSample::Pcm8(Saw8(8 + slot)) : XmSample::Pcm16(Triangle16(8 + slot));
         sample.loop = slot % 3 == 0 ? XmLoop::None : (slot % 3 == 1 ? XmLoop::Forward : XmLoop::PingPong);
         sample.loopStart = 2;
@@ -173,7 +173,7 @@ XmModule WidestSong() {
         instrument.samples.push_back(sample);
     }
     for (std::size_t note = 0; note < instrument.sampleMap.size(); ++note) {
-        instrument.sampleMap[note] = static_cast<std::uint8_t>(note % 16);
+        instrument.sampleMap[note] = static_cast<std::uint8_t>(note % 32);
     }
     module.instruments.push_back(instrument);
     XmPattern& pattern = module.AddPattern(4);
@@ -184,12 +184,67 @@ XmModule WidestSong() {
     return module;
 }
 
+// The layouts only the trackers' reading knows: versions 1.03 and 1.02 (instrument and sample
+// headers, then patterns, then sample data; 1.02 with one-byte row counts) and longer pattern headers.
+XmModule OlderVersionSong(std::uint16_t version) {
+    XmModule module = EveryEffectSong();
+    module.version = version;
+    if (version == 0x0102) {
+        for (XmPattern& pattern : module.patterns) pattern.headerLength = 8;
+    }
+    return module;
+}
+
+XmModule LongPatternHeadersSong() {
+    XmModule module = EveryEffectSong();
+    for (XmPattern& pattern : module.patterns) {
+        pattern.headerLength = 13;
+        pattern.headerPadding = 4;
+    }
+    return module;
+}
+
+// More than the song keeps: channels past 32, rows past 256, samples past 32 an instrument.
+XmModule BeyondTheModelSong() {
+    XmModule module;
+    module.channelCount = 34;
+    XmInstrument instrument;
+    for (int slot = 0; slot < 36; ++slot) {
+        instrument.samples.push_back(XmSample::Pcm8(Saw8(4 + slot)));
+    }
+    for (std::size_t note = 0; note < instrument.sampleMap.size(); ++note) {
+        instrument.sampleMap[note] = static_cast<std::uint8_t>(note % 36);
+    }
+    module.instruments.push_back(instrument);
+    XmPattern& pattern = module.AddPattern(258);
+    pattern.At(0, 0) = XmCell{49, 1, 0, 0, 0};
+    pattern.At(255, 33) = XmCell{90, 1, 0, 0, 0};
+    pattern.At(257, 31) = XmCell{95, 1, 0, 0, 0};
+    module.orders = {0};
+    return module;
+}
+
+// A file that ends before its second instrument.
+Bytes CutBeforeAnInstrument() {
+    XmModule module = OneSampleSong();
+    const Bytes whole = WriteXm(module);
+    module.instruments.push_back(XmInstrument::WithSample(LoopedSaw()));
+    Bytes bytes = WriteXm(module);
+    bytes.resize(whole.size());
+    return bytes;
+}
+
 bool WriteXmSeeds(const fs::path& folder) {
     return Save(folder, "one_sample.xm", WriteXm(OneSampleSong())) &&
            Save(folder, "every_effect.xm", WriteXm(EveryEffectSong())) &&
            Save(folder, "amiga.xm", WriteXm(AmigaSong())) &&
            Save(folder, "missing_parts.xm", WriteXm(MissingPartsSong())) &&
-           Save(folder, "widest.xm", WriteXm(WidestSong()));
+           Save(folder, "widest.xm", WriteXm(WidestSong())) &&
+           Save(folder, "version_1_03.xm", WriteXm(OlderVersionSong(0x0103))) &&
+           Save(folder, "version_1_02.xm", WriteXm(OlderVersionSong(0x0102))) &&
+           Save(folder, "long_pattern_headers.xm", WriteXm(LongPatternHeadersSong())) &&
+           Save(folder, "beyond_the_model.xm", WriteXm(BeyondTheModelSong())) &&
+           Save(folder, "cut_before_an_instrument.xm", CutBeforeAnInstrument());
 }
 
 std::vector<imaging::Rgb> Ramp(int count) {

@@ -208,6 +208,70 @@ TEST_F(XmrenderTest, FileCutInsideItsLastSampleRendersAndSaysWhatIsMissing) {
     EXPECT_TRUE(std::any_of(wav.values.begin(), wav.values.end(), [](std::int16_t value) { return value != 0; }));
 }
 
+// A file that ends before its last instrument plays the instruments it has; one line says which
+// are missing and what the song leaves out.
+TEST_F(XmrenderTest, FileEndingBeforeAnInstrumentRendersAndSaysWhatIsMissingInOneLine) {
+    XmModule module = ConstantModule(10);
+    module.channelCount = 34;
+    module.patterns[0] = XmPattern(64, 34);
+    module.patterns[0].At(0, 0) = XmCell{49, 1, 0, 0, 0};
+    const std::vector<std::uint8_t> whole = WriteXm(module);
+    module.instruments.push_back(XmInstrument::WithSample(XmSample::Pcm8({1, 2, 3})));
+    const fs::path in = WriteModule("cut.xm", [&] {
+        std::vector<std::uint8_t> bytes = WriteXm(module);
+        bytes.resize(whole.size());
+        return bytes;
+    }());
+    for (const bool asDefined : {false, true}) {
+        std::vector<std::string> args{in.string(), output.string(), "--seconds", "1"};
+        if (asDefined) args.push_back("--as-defined");
+        ASSERT_EQ(Run(args), 0) << err.str();
+        EXPECT_EQ(err.str(), "xmrender: " + in.string() +
+                                 ": the file ends early: instrument 2 of 2 missing; left out: channels 33 to 34\n");
+        const Wav wav = ReadWav(output);
+        EXPECT_EQ(wav.Frames(), 44000u);
+        EXPECT_TRUE(std::any_of(wav.values.begin(), wav.values.end(), [](std::int16_t value) { return value != 0; }));
+    }
+}
+
+// A module of version 1.03 renders as a tracker plays it: exactly as its twin written as 1.04.
+TEST_F(XmrenderTest, OlderVersionRendersAsItsTwin) {
+    XmModule module = ConstantModule(40);
+    module.patterns[0].At(16, 0) = XmCell{61, 1, 0x30, 0, 0};
+    const fs::path twin = WriteModule("twin.xm", WriteXm(module));
+    module.version = 0x0103;
+    const fs::path older = WriteModule("older.xm", WriteXm(module));
+    ASSERT_EQ(Run({twin.string(), output.string()}), 0) << err.str();
+    const Wav expected = ReadWav(output);
+    ASSERT_EQ(Run({older.string(), output.string()}), 0) << err.str();
+    EXPECT_EQ(ReadWav(output).values, expected.values);
+    EXPECT_EQ(err.str(), "");
+    // The intro's reading knows only the current layout: it finds no sample in the older file.
+    fs::remove(output);
+    EXPECT_EQ(Run({older.string(), output.string(), "--as-defined"}), 1);
+    EXPECT_EQ(err.str(), "xmrender: " + older.string() +
+                             " has nothing to play as the intro reads it; without --as-defined it is read as the "
+                             "trackers read it\n");
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(XmrenderTest, InfoPrintsTheModulesFactsWithoutRendering) {
+    XmModule module = ConstantModule(10);
+    module.name = "Constant";
+    module.trackerName = "FastTracker v2.00";
+    module.orders = {0, 0};
+    const fs::path in = WriteModule("info.xm", WriteXm(module));
+    ASSERT_EQ(Run({"--info", in.string()}), 0) << err.str();
+    // Two orders of 64 rows, 6 ticks of 880 frames at 44,000 Hz: 675,840 frames, 15.36 s.
+    EXPECT_EQ(out.str(),
+              "  title: Constant\n  tracker: FastTracker v2.00\n  channels: 1\n  patterns: 1\n  instruments: 1\n"
+              "  song length: 2 orders\n  duration: 0:15 (675840 frames at 44000 Hz)\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // the module alone
+    EXPECT_EQ(Run({"--info", in.string(), output.string()}), 1);
+    EXPECT_NE(err.str().find("--info expects one input module"), std::string::npos) << err.str();
+}
+
 TEST_F(XmrenderTest, SecondsAndRateSetTheLength) {
     const fs::path in = WriteModule("constant.xm", WriteXm(ConstantModule(10)));
     ASSERT_EQ(Run({"--rate", "22050", in.string(), "--seconds", "0.5", output.string()}), 0);
@@ -248,10 +312,11 @@ TEST_P(XmrenderMisuseTest, FailsWithOneLineAndNoOutput) {
         in = WriteModule("short.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + 10)).string();
     } else if (name == "not_xm") {
         in = WriteModule("text.xm", std::vector<std::uint8_t>(500, 'a')).string();
-    } else if (name == "refused") {
+    } else if (name == "nothing_to_play" || name == "nothing_to_play_as_defined") {
         XmModule module = ConstantModule(10);
-        module.instruments[0].declaredSampleCountOverride = 17;
-        in = WriteModule("refused.xm", WriteXm(module)).string();
+        module.instruments[0].samples.clear();
+        in = WriteModule("silent.xm", WriteXm(module)).string();
+        if (name == "nothing_to_play_as_defined") extra = {"--as-defined"};
     } else if (name == "device") {  // broke: /dev/zero was read without end
         in = "/dev/zero";
     } else if (name == "unwritable") {
@@ -292,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MisuseCase{"empty", "empty"},
                       MisuseCase{"header_cut", "refused: the file ends inside the module header"},
                       MisuseCase{"signature_only", "truncated"}, MisuseCase{"not_xm", "not an XM"},
-                      MisuseCase{"refused", "refused"}, MisuseCase{"device", "not a regular file"},
+                      MisuseCase{"nothing_to_play", "has nothing to play"},
+                      MisuseCase{"nothing_to_play_as_defined", "has nothing to play"}, MisuseCase{"device", "not a regular file"},
                       MisuseCase{"unwritable", "cannot write"}, MisuseCase{"output_directory", "cannot write"},
                       MisuseCase{"bad_seconds", "--seconds"}, MisuseCase{"zero_seconds", "--seconds"},
                       MisuseCase{"bad_rate", "--rate"}, MisuseCase{"unknown_option", "--loud"},
