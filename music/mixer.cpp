@@ -241,6 +241,24 @@ void MixVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int3
     }
 }
 
+void MixFadingVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount) {
+    if (frameCount < 1) {
+        return;
+    }
+    for (int v = mixedVoiceCount; v < voiceCount; ++v) {
+        Voice& voice = voices[v];
+        if (voice.sample == nullptr) {
+            continue;
+        }
+        MixVoice(voice, ramp, frames, frameCount);
+        const bool faded = voice.rampFramesLeft == 0 && voice.currentLeft == 0 && voice.currentRight == 0 &&
+                           voice.leftVolume == 0 && voice.rightVolume == 0;
+        if (faded) {
+            voice.sample = nullptr;
+        }
+    }
+}
+
 void ConvertToPcm16(std::int16_t* destination, const float* source, std::int32_t frameCount) {
     if (frameCount <= 0 || !destination || !source) {
         return;

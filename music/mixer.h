@@ -22,6 +22,10 @@ RampSettings RampFor(std::int32_t mixRate);
 // unlooped sample runs out.
 void MixVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount);
 
+// Adds the voices beyond the first mixedVoiceCount that play something (tracker mode's fade-out
+// voices) into frameCount frames, and frees each once it has faded to silence.
+void MixFadingVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount);
+
 // Writes 2 x frameCount values, each the nearest integer (halves to even) limited to 16 bits.
 // Nothing happens for frameCount <= 0 or a null pointer.
 void ConvertToPcm16(std::int16_t* destination, const float* source, std::int32_t frameCount);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "music/waveforms.h"
+
 namespace vorlane {
 
 namespace {
@@ -40,7 +42,7 @@ std::int32_t SineMagnitude(std::int8_t phase) {
 
 void VibratoStep(Channel& channel) {
     const std::int32_t depth =
-        ((SineMagnitude(channel.vibratoPosition) * channel.vibratoDepth) >> 5) & ~3;
+        ((WaveMagnitude(channel.vibratoWaveform, channel.vibratoPosition) * channel.vibratoDepth) >> 5) & ~3;
     channel.periodDelta = channel.vibratoPosition >= 0 ? -depth : depth;
     channel.flags |= Channel::Pitch;
 }
@@ -51,7 +53,7 @@ void AdvanceVibrato(Channel& channel) {
 }
 
 void TremoloStep(Channel& channel) {
-    std::int32_t delta = (SineMagnitude(channel.tremoloPosition) * channel.tremoloDepth) >> 6;
+    std::int32_t delta = (WaveMagnitude(channel.tremoloWaveform, channel.tremoloPosition) * channel.tremoloDepth) >> 6;
     if (channel.tremoloPosition >= 0) {
         if (channel.volume + delta > 64) {
             delta = 64 - channel.volume;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "music/effect_numbers.h"
+#include "music/extended_effects.h"
 #include "music/instrument_modulators.h"
 #include "music/replay_position.h"
 #include "music/row_effects.h"
@@ -25,7 +26,9 @@ std::int32_t RestartOrder(const Song& song) {
     return restart >= 0 && restart < PlayedSongLength(song) ? restart : 0;
 }
 
-void ProcessChannelRow(Engine& engine, Channel& channel, const NoteCell& cell, bool& rowJumped) {
+}  // namespace
+
+void PlayRowCell(Engine& engine, Channel& channel, const NoteCell& cell, bool& rowJumped) {
     const Song& song = *engine.song;
     const bool portamento = IsPortamentoRow(cell);
     const bool hasNote = cell.note != 0 && cell.note != KeyOffNote;
@@ -56,12 +59,12 @@ void ProcessChannelRow(Engine& engine, Channel& channel, const NoteCell& cell, b
     channel.periodDelta = 0;
     channel.flags |= Channel::Pitch | Channel::Volume;
     if (cell.instrument != 0) {
-        ApplyInstrumentDefaults(channel, sample);
+        ApplyInstrumentDefaultsFor(engine, channel, sample);
     }
     if (cell.volume != 0) {
         ApplyVolumeColumn(channel, cell.volume);
     }
-    if (cell.note == KeyOffNote || static_cast<Effect>(cell.effect) == Effect::KeyOff) {
+    if (cell.note == KeyOffNote || KeyOffOnRowStart(engine, cell)) {
         channel.keyOff = 1;
     }
     StepEnvelopes(channel, instrument);
@@ -73,6 +76,8 @@ void ProcessChannelRow(Engine& engine, Channel& channel, const NoteCell& cell, b
     AutoVibratoStep(channel, instrument);
     UpdateVoice(channel, sample, engine);
 }
+
+namespace {
 
 void DecideNextRow(Engine& engine) {
     if (engine.nextRow != -1) {
@@ -124,7 +129,8 @@ void ProcessRow(Engine& engine) {
     const RowCells row(song, engine.order, engine.row);
     const int count = PlayedChannelCount(song);
     for (int i = 0; i < count; ++i) {
-        ProcessChannelRow(engine, engine.channels[i], row[i], rowJumped);
+        const NoteCell& cell = row[i];
+        PlayRowCell(engine, engine.channels[i], DelaysNote(engine, cell) ? EffectOnly(cell) : cell, rowJumped);
     }
 }
 

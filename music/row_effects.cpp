@@ -4,6 +4,7 @@
 
 #include "music/replay_position.h"
 #include "music/effect_numbers.h"
+#include "music/extended_effects.h"
 #include "music/instrument_modulators.h"
 #include "music/modulators.h"
 
@@ -188,6 +189,9 @@ void ApplyRowEffect(Engine& engine, Channel& channel, const SampleLookup& lookup
             break;
         case Effect::PatternBreak:
             PatternBreak(engine, p, rowJumped);
+            break;
+        case Effect::Extended:
+            ExtendedRowEffect(engine, channel, cell);
             break;
         case Effect::SetSpeedOrTempo:
             if (p < 32) {

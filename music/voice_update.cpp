@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "music/fade_voices.h"
 
 namespace vorlane {
 
@@ -93,13 +94,16 @@ VoiceStep StepForFrequency(std::int32_t frequency, std::int32_t rate) {
             static_cast<std::uint32_t>(((stepped % perSecond) << 32) / perSecond)};
 }
 
-void UpdateVoice(Channel& channel, const Sample& sample, const Engine& engine) {
+void UpdateVoice(Channel& channel, const Sample& sample, Engine& engine) {
     Voice& voice = *channel.voice;
     const std::int64_t period = std::int64_t{channel.period} + channel.periodDelta;
     if (period == 0) {
         channel.flags &= static_cast<std::uint8_t>(~Channel::Pitch);
     }
     if (channel.flags & Channel::Trigger) {
+        if (engine.mode == PlayMode::Tracker) {
+            HandOffToFadeVoice(engine, voice);
+        }
         Restart(voice, sample);
     }
     if (channel.flags & Channel::Volume) {
@@ -112,6 +116,9 @@ void UpdateVoice(Channel& channel, const Sample& sample, const Engine& engine) {
         UpdatePitch(voice, channel, *engine.song, engine.mixRate, period);
     }
     if (channel.flags & Channel::Stop) {
+        if (engine.mode == PlayMode::Tracker) {
+            HandOffToFadeVoice(engine, voice);
+        }
         Silence(voice);
     }
 }
