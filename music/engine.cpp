@@ -126,9 +126,11 @@ void Engine::RenderBlock() {
             left = RunTick();
         }
         const std::int32_t n = std::min(left, blockLength - done);
-        MixVoices(voices.data(), ramp, frames + static_cast<std::ptrdiff_t>(done) * 2, n);
+        float* segment = frames + static_cast<std::ptrdiff_t>(done) * 2;
         if (mode == PlayMode::Tracker) {
-            MixFadingVoices(voices.data(), ramp, frames + static_cast<std::ptrdiff_t>(done) * 2, n);
+            MixTrackerVoices(voices.data(), ramp, segment, n);
+        } else {
+            MixVoices(voices.data(), ramp, segment, n);
         }
         done += n;
         left -= n;

@@ -7,6 +7,7 @@
 #include "music/modulators.h"
 #include "music/replay.h"
 #include "music/replay_position.h"
+#include "music/tracker_pitch.h"
 
 namespace vorlane {
 
@@ -40,7 +41,7 @@ void SetFinetune(const Engine& engine, Channel& channel, const NoteCell& cell, s
         return;
     }
     const auto finetune = static_cast<std::int8_t>(x * 16 - 128);
-    channel.notePeriod = NotePeriod(*engine.song, channel.realNote, finetune);
+    channel.notePeriod = TrackerNotePeriod(*engine.song, channel.realNote, finetune);
     if (VolumeColumnOf(cell.volume) == VolumeColumn::TonePortamentoWithSpeed) {
         channel.targetPeriod = channel.notePeriod;
     } else {
@@ -68,7 +69,7 @@ void CutNote(Channel& channel) {
 // The note nearest the period in the song's frequency mode, as a period.
 std::int32_t NearestNotePeriod(const Song& song, std::int32_t period, std::int8_t finetune) {
     if (UsesLinearFrequencies(song)) {
-        const std::int32_t top = 7680 - finetune / 2;
+        const std::int32_t top = 7680 - 4 * (finetune >> 3);
         const std::int32_t note = std::clamp((top - period + 32) / 64, 0, 255);
         return top - 64 * note;
     }
@@ -77,17 +78,17 @@ std::int32_t NearestNotePeriod(const Song& song, std::int32_t period, std::int8_
     std::int32_t high = kHighestAmigaNote;
     while (low < high) {
         const std::int32_t middle = (low + high) / 2;
-        if (AmigaPeriod(middle, finetune) > period) {
+        if (TrackerAmigaPeriod(middle, finetune) > period) {
             low = middle + 1;
         } else {
             high = middle;
         }
     }
-    const std::int32_t above = AmigaPeriod(low, finetune);
+    const std::int32_t above = TrackerAmigaPeriod(low, finetune);
     if (low == 0) {
         return above;
     }
-    const std::int32_t below = AmigaPeriod(low - 1, finetune);
+    const std::int32_t below = TrackerAmigaPeriod(low - 1, finetune);
     return std::abs(below - period) < std::abs(period - above) ? below : above;
 }
 

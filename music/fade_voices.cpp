@@ -23,18 +23,18 @@ Voice& NextSpareVoice(Engine& engine) {
 }  // namespace
 
 void HandOffToFadeVoice(Engine& engine, Voice& voice) {
-    if (voice.sample != nullptr && (voice.currentLeft != 0 || voice.currentRight != 0)) {
+    if (voice.sample != nullptr && (voice.gainLeft != 0.0f || voice.gainRight != 0.0f)) {
         Voice& spare = NextSpareVoice(engine);
         const std::int32_t index = spare.index;
         spare = voice;
         spare.index = index;
         // A fresh ramp from the gains reached down to silence.
-        spare.leftVolume = 0;
-        spare.rightVolume = 0;
+        spare.targetGainLeft = 0.0f;
+        spare.targetGainRight = 0.0f;
         spare.rampFramesLeft = 0;
     }
-    voice.currentLeft = 0;
-    voice.currentRight = 0;
+    voice.gainLeft = 0.0f;
+    voice.gainRight = 0.0f;
     voice.rampFramesLeft = 0;
 }
 

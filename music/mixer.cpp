@@ -124,25 +124,64 @@ bool HandleBoundary(Voice& voice, const Sample& sample, std::int64_t& p) {
     return false;
 }
 
-// Sets up a new ramp unless the running one still aims at the voice's target gains.
-void PrepareRamp(Voice& voice, const RampSettings& ramp) {
-    if (voice.rampFramesLeft > 0 && voice.leftVolume == voice.rampTargetLeft &&
-        voice.rightVolume == voice.rampTargetRight) {
-        return;
+// How a voice's gains are held and ramped: as defined, in bytes (b x 1/255) whose ramps end on the
+// nearest byte; in tracker mode, in floats that ramp to their target exactly.
+struct ByteGains {
+    // Sets up a new ramp unless the running one still aims at the voice's target gains.
+    static void PrepareRamp(Voice& voice, const RampSettings& ramp) {
+        if (voice.rampFramesLeft > 0 && voice.leftVolume == voice.rampTargetLeft &&
+            voice.rightVolume == voice.rampTargetRight) {
+            return;
+        }
+        voice.rampTargetLeft = voice.leftVolume;
+        voice.rampTargetRight = voice.rightVolume;
+        voice.rampStepLeft = static_cast<float>(voice.leftVolume - voice.currentLeft) * gainUnit * ramp.invRampLength;
+        voice.rampStepRight =
+            static_cast<float>(voice.rightVolume - voice.currentRight) * gainUnit * ramp.invRampLength;
+        const bool changes = voice.leftVolume != voice.currentLeft || voice.rightVolume != voice.currentRight;
+        voice.rampFramesLeft = changes ? ramp.rampLength : 0;
     }
-    voice.rampTargetLeft = voice.leftVolume;
-    voice.rampTargetRight = voice.rightVolume;
-    voice.rampStepLeft = static_cast<float>(voice.leftVolume - voice.currentLeft) * gainUnit * ramp.invRampLength;
-    voice.rampStepRight = static_cast<float>(voice.rightVolume - voice.currentRight) * gainUnit * ramp.invRampLength;
-    const bool changes = voice.leftVolume != voice.currentLeft || voice.rightVolume != voice.currentRight;
-    voice.rampFramesLeft = changes ? ramp.rampLength : 0;
-}
+    static FrameGains RampStart(const Voice& voice) {
+        return {voice.currentLeft * gainUnit, voice.currentRight * gainUnit, voice.rampStepLeft,
+                voice.rampStepRight};
+    }
+    static std::uint8_t GainByte(float gain) {
+        const float scaled = std::nearbyint(gain * 255.0f);
+        return static_cast<std::uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
+    }
+    static void RampReached(Voice& voice, const FrameGains& gains, bool) {
+        voice.currentLeft = GainByte(gains.left);
+        voice.currentRight = GainByte(gains.right);
+    }
+    static bool Silent(const Voice& voice) { return voice.leftVolume == 0 && voice.rightVolume == 0; }
+    static FrameGains Steady(const Voice& voice) {
+        return {voice.leftVolume * gainUnit, voice.rightVolume * gainUnit, 0.0f, 0.0f};
+    }
+};
 
-std::uint8_t GainByte(float gain) {
-    const float scaled = std::nearbyint(gain * 255.0f);
-    return static_cast<std::uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
-}
+struct FloatGains {
+    // The voice update ends a running ramp when it changes the targets, so a running ramp goes on.
+    static void PrepareRamp(Voice& voice, const RampSettings& ramp) {
+        if (voice.rampFramesLeft > 0) {
+            return;
+        }
+        voice.rampStepLeft = (voice.targetGainLeft - voice.gainLeft) * ramp.invRampLength;
+        voice.rampStepRight = (voice.targetGainRight - voice.gainRight) * ramp.invRampLength;
+        const bool changes = voice.targetGainLeft != voice.gainLeft || voice.targetGainRight != voice.gainRight;
+        voice.rampFramesLeft = changes ? ramp.rampLength : 0;
+    }
+    static FrameGains RampStart(const Voice& voice) {
+        return {voice.gainLeft, voice.gainRight, voice.rampStepLeft, voice.rampStepRight};
+    }
+    static void RampReached(Voice& voice, const FrameGains& gains, bool finished) {
+        voice.gainLeft = finished ? voice.targetGainLeft : gains.left;
+        voice.gainRight = finished ? voice.targetGainRight : gains.right;
+    }
+    static bool Silent(const Voice& voice) { return voice.targetGainLeft == 0.0f && voice.targetGainRight == 0.0f; }
+    static FrameGains Steady(const Voice& voice) { return {voice.targetGainLeft, voice.targetGainRight, 0.0f, 0.0f}; }
+};
 
+template <typename Gains>
 void MixVoice(Voice& voice, const RampSettings& rampSettings, float* out, std::int32_t framesLeft) {
     const Sample& sample = *voice.sample;
     const std::int16_t* data = sample.data.get();
@@ -162,7 +201,7 @@ void MixVoice(Voice& voice, const RampSettings& rampSettings, float* out, std::i
             atBoundary = true;
         }
 
-        PrepareRamp(voice, rampSettings);
+        Gains::PrepareRamp(voice, rampSettings);
         const bool ramp = voice.rampFramesLeft > 0;
         const std::int32_t planned = seg;
         if (ramp) {
@@ -176,16 +215,14 @@ void MixVoice(Voice& voice, const RampSettings& rampSettings, float* out, std::i
             const std::int64_t q = p & ~std::int64_t{1};
             std::int64_t next;
             if (ramp) {
-                FrameGains gains{voice.currentLeft * gainUnit, voice.currentRight * gainUnit, voice.rampStepLeft,
-                                 voice.rampStepRight};
+                FrameGains gains = Gains::RampStart(voice);
                 next = MixFrames(out, seg, data, q, dq, gains, true);
-                voice.currentLeft = GainByte(gains.left);
-                voice.currentRight = GainByte(gains.right);
-            } else if (voice.leftVolume == 0 && voice.rightVolume == 0) {
+                Gains::RampReached(voice, gains, seg == voice.rampFramesLeft);
+            } else if (Gains::Silent(voice)) {
                 // Silence adds exactly nothing to the frames (which never hold -0): only move on.
                 next = q + seg * dq;
             } else {
-                FrameGains gains{voice.leftVolume * gainUnit, voice.rightVolume * gainUnit, 0.0f, 0.0f};
+                FrameGains gains = Gains::Steady(voice);
                 next = MixFrames(out, seg, data, q, dq, gains, false);
             }
             p = next - dq + (forward ? signedStep : -signedStep);
@@ -236,24 +273,24 @@ void MixVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int3
     }
     for (int v = 0; v < mixedVoiceCount; ++v) {
         if (voices[v].sample) {
-            MixVoice(voices[v], ramp, frames, frameCount);
+            MixVoice<ByteGains>(voices[v], ramp, frames, frameCount);
         }
     }
 }
 
-void MixFadingVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount) {
+void MixTrackerVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount) {
     if (frameCount < 1) {
         return;
     }
-    for (int v = mixedVoiceCount; v < voiceCount; ++v) {
+    for (int v = 0; v < voiceCount; ++v) {
         Voice& voice = voices[v];
         if (voice.sample == nullptr) {
             continue;
         }
-        MixVoice(voice, ramp, frames, frameCount);
-        const bool faded = voice.rampFramesLeft == 0 && voice.currentLeft == 0 && voice.currentRight == 0 &&
-                           voice.leftVolume == 0 && voice.rightVolume == 0;
-        if (faded) {
+        MixVoice<FloatGains>(voice, ramp, frames, frameCount);
+        const bool faded = voice.rampFramesLeft == 0 && voice.gainLeft == 0.0f && voice.gainRight == 0.0f &&
+                           voice.targetGainLeft == 0.0f && voice.targetGainRight == 0.0f;
+        if (v >= mixedVoiceCount && faded) {
             voice.sample = nullptr;
         }
     }

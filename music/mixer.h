@@ -22,9 +22,10 @@ RampSettings RampFor(std::int32_t mixRate);
 // unlooped sample runs out.
 void MixVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount);
 
-// Adds the voices beyond the first mixedVoiceCount that play something (tracker mode's fade-out
-// voices) into frameCount frames, and frees each once it has faded to silence.
-void MixFadingVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount);
+// Tracker mode's mix: every voice that plays something, channels' voices first, with the float gains
+// (Voice::targetGainLeft ...) ramped over rampLength; a fade-out voice (beyond the first
+// mixedVoiceCount) is freed once it has faded to silence.
+void MixTrackerVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount);
 
 // Writes 2 x frameCount values, each the nearest integer (halves to even) limited to 16 bits.
 // Nothing happens for frameCount <= 0 or a null pointer.

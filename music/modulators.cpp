@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "music/tracker_pitch.h"
 #include "music/waveforms.h"
 
 namespace vorlane {
@@ -129,8 +130,9 @@ void Arpeggio(const Engine& engine, Channel& channel, const Sample& sample, std:
         if (UsesLinearFrequencies(song)) {
             channel.periodDelta = 64 * semitones;
         } else {
-            channel.periodDelta = AmigaPeriod(channel.realNote + semitones, sample.finetune) -
-                                  AmigaPeriod(channel.realNote, sample.finetune);
+            const auto period = engine.mode == PlayMode::Tracker ? TrackerAmigaPeriod : AmigaPeriod;
+            channel.periodDelta = period(channel.realNote + semitones, sample.finetune) -
+                                  period(channel.realNote, sample.finetune);
         }
     }
     channel.flags |= Channel::Pitch;

@@ -8,6 +8,7 @@
 #include "music/replay_position.h"
 #include "music/row_effects.h"
 #include "music/tick_effects.h"
+#include "music/tracker_pitch.h"
 #include "music/voice_update.h"
 
 namespace vorlane {
@@ -50,7 +51,9 @@ void PlayRowCell(Engine& engine, Channel& channel, const NoteCell& cell, bool& r
     channel.lastEffect = cell.effect;
     if (hasNote) {
         channel.realNote = static_cast<std::uint8_t>(cell.note + sample.relativeNote - 1);
-        channel.notePeriod = NotePeriod(song, channel.realNote, sample.finetune);
+        channel.notePeriod = engine.mode == PlayMode::Tracker
+                                 ? TrackerNotePeriod(song, channel.realNote, sample.finetune)
+                                 : NotePeriod(song, channel.realNote, sample.finetune);
         if (!portamento) {
             channel.period = channel.notePeriod;
         }

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "music/fade_voices.h"
+#include "music/tracker_gains.h"
+#include "music/tracker_pitch.h"
 
 namespace vorlane {
 
@@ -77,6 +79,15 @@ void UpdatePitch(Voice& voice, const Channel& channel, const Song& song, std::in
     voice.stepFrac = step.fraction;
 }
 
+// Tracker mode: the frequency unrounded, and the step from it.
+void UpdateTrackerPitch(Voice& voice, const Song& song, std::int32_t rate, std::int64_t sounding) {
+    const double frequency = TrackerFrequency(song, sounding);
+    voice.frequency = TruncateToInt32(frequency);
+    const VoiceStep step = StepForExactFrequency(frequency, rate);
+    voice.step = step.whole;
+    voice.stepFrac = step.fraction;
+}
+
 void Silence(Voice& voice) {
     voice.positionFrac = 0;
     voice.position = 0;
@@ -112,8 +123,17 @@ void UpdateVoice(Channel& channel, const Sample& sample, Engine& engine) {
     if (channel.flags & Channel::Panning) {
         UpdatePanning(voice, channel);
     }
+    if (engine.mode == PlayMode::Tracker && (channel.flags & (Channel::Volume | Channel::Panning | Channel::Trigger))) {
+        SetTrackerGains(voice, channel, engine.globalVolume);
+    }
     if (channel.flags & Channel::Pitch) {
-        UpdatePitch(voice, channel, *engine.song, engine.mixRate, period);
+        if (engine.mode == PlayMode::Tracker) {
+            const bool linear = UsesLinearFrequencies(*engine.song);
+            const std::int64_t sounding = linear ? std::int64_t{channel.period} - channel.periodDelta : period;
+            UpdateTrackerPitch(voice, *engine.song, engine.mixRate, sounding);
+        } else {
+            UpdatePitch(voice, channel, *engine.song, engine.mixRate, period);
+        }
     }
     if (channel.flags & Channel::Stop) {
         if (engine.mode == PlayMode::Tracker) {
