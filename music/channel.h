@@ -78,6 +78,7 @@ struct Channel {
     std::uint8_t fineVolumeDownMemory = 0;
     std::int32_t patternLoopRow = 0;    // E60
     std::int32_t patternLoopCount = 0;  // repeats left of the running E6x loop; 0 when none runs
+    bool quickRamp = false;  // the next gain change is a set (note, Cxx, cut, release), not a slide
 };
 
 struct SampleLookup {

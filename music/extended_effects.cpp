@@ -63,6 +63,7 @@ void PatternLoop(Engine& engine, Channel& channel, std::uint8_t x) {
 
 void CutNote(Channel& channel) {
     channel.volume = 0;
+    channel.quickRamp = true;
     channel.flags |= Channel::Volume;
 }
 
@@ -165,6 +166,7 @@ void ReleaseNote(Channel& channel, const Instrument& instrument) {
     channel.keyOff = 1;
     if (!(instrument.volumeEnvelope.flags & EnvelopeOn)) {
         channel.volumeEnvelopeState.value = 0;
+        channel.quickRamp = true;
     }
     channel.flags |= Channel::Volume;
 }
@@ -172,6 +174,12 @@ void ReleaseNote(Channel& channel, const Instrument& instrument) {
 void KeyOffLaterTick(const Engine& engine, Channel& channel, const Instrument& instrument, std::uint8_t parameter) {
     if (Tracks(engine) && engine.tick == parameter) {
         ReleaseNote(channel, instrument);
+    }
+}
+
+void TremoloOnRowStart(const Engine& engine, Channel& channel) {
+    if (Tracks(engine)) {
+        TremoloOffset(engine, channel);
     }
 }
 

@@ -21,6 +21,10 @@ void ExtendedLaterTick(const Engine& engine, Channel& channel, const NoteCell& c
 // A later tick of a row whose effect is K: the release comes on the tick its parameter names.
 void KeyOffLaterTick(const Engine& engine, Channel& channel, const Instrument& instrument, std::uint8_t parameter);
 
+// Tick 0 of a tremolo row: in tracker mode the offset at the current phase, which does not move (as
+// vibrato does on tick 0).
+void TremoloOnRowStart(const Engine& engine, Channel& channel);
+
 // Whether K releases on tick 0: always as defined; in tracker mode only K00.
 bool KeyOffOnRowStart(const Engine& engine, const NoteCell& cell);
 

@@ -32,6 +32,7 @@ void HandOffToFadeVoice(Engine& engine, Voice& voice) {
         spare.targetGainLeft = 0.0f;
         spare.targetGainRight = 0.0f;
         spare.rampFramesLeft = 0;
+        spare.gainRampLength = engine.ramp.rampLength;
     }
     voice.gainLeft = 0.0f;
     voice.gainRight = 0.0f;

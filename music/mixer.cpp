@@ -160,15 +160,18 @@ struct ByteGains {
 };
 
 struct FloatGains {
-    // The voice update ends a running ramp when it changes the targets, so a running ramp goes on.
+    // The voice update ends a running ramp when it changes the targets, so a running ramp goes on. A
+    // ramp takes the voice's own length (the voice update chooses it), else the engine's.
     static void PrepareRamp(Voice& voice, const RampSettings& ramp) {
         if (voice.rampFramesLeft > 0) {
             return;
         }
-        voice.rampStepLeft = (voice.targetGainLeft - voice.gainLeft) * ramp.invRampLength;
-        voice.rampStepRight = (voice.targetGainRight - voice.gainRight) * ramp.invRampLength;
+        const std::int32_t length = voice.gainRampLength > 0 ? voice.gainRampLength : ramp.rampLength;
+        const float inverse = 1.0f / static_cast<float>(std::max(length, 1));
+        voice.rampStepLeft = (voice.targetGainLeft - voice.gainLeft) * inverse;
+        voice.rampStepRight = (voice.targetGainRight - voice.gainRight) * inverse;
         const bool changes = voice.targetGainLeft != voice.gainLeft || voice.targetGainRight != voice.gainRight;
-        voice.rampFramesLeft = changes ? ramp.rampLength : 0;
+        voice.rampFramesLeft = changes ? length : 0;
     }
     static FrameGains RampStart(const Voice& voice) {
         return {voice.gainLeft, voice.gainRight, voice.rampStepLeft, voice.rampStepRight};

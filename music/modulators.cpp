@@ -41,10 +41,19 @@ std::int32_t SineMagnitude(std::int8_t phase) {
     return static_cast<std::int32_t>(std::fabs(std::sin(2 * phase * kPhaseAngle) * 256));
 }
 
-void VibratoStep(Channel& channel) {
-    const std::int32_t depth =
-        ((WaveMagnitude(channel.vibratoWaveform, channel.vibratoPosition) * channel.vibratoDepth) >> 5) & ~3;
+void VibratoStep(const Engine& engine, Channel& channel) {
+    const bool tracker = engine.mode == PlayMode::Tracker;
+    const std::int32_t magnitude =
+        tracker ? WaveMagnitude(channel.vibratoWaveform, channel.vibratoPosition) : SineMagnitude(channel.vibratoPosition);
+    std::int32_t depth = (magnitude * channel.vibratoDepth) >> 5;
+    if (!tracker) {
+        depth &= ~3;
+    }
     channel.periodDelta = channel.vibratoPosition >= 0 ? -depth : depth;
+    // Amiga periods sound at period + periodDelta, linear ones at period - periodDelta.
+    if (tracker && !UsesLinearFrequencies(*engine.song)) {
+        channel.periodDelta = -channel.periodDelta;
+    }
     channel.flags |= Channel::Pitch;
 }
 
@@ -53,8 +62,17 @@ void AdvanceVibrato(Channel& channel) {
         static_cast<std::int8_t>(AdvancePhase(channel.vibratoPosition, channel.vibratoSpeed));
 }
 
-void TremoloStep(Channel& channel) {
-    std::int32_t delta = (WaveMagnitude(channel.tremoloWaveform, channel.tremoloPosition) * channel.tremoloDepth) >> 6;
+void TremoloStep(const Engine& engine, Channel& channel) {
+    TremoloOffset(engine, channel);
+    channel.tremoloPosition =
+        static_cast<std::int8_t>(AdvancePhase(channel.tremoloPosition, channel.tremoloSpeed));
+}
+
+void TremoloOffset(const Engine& engine, Channel& channel) {
+    const std::int32_t magnitude = engine.mode == PlayMode::Tracker
+                                       ? WaveMagnitude(channel.tremoloWaveform, channel.tremoloPosition)
+                                       : SineMagnitude(channel.tremoloPosition);
+    std::int32_t delta = (magnitude * channel.tremoloDepth) >> 6;
     if (channel.tremoloPosition >= 0) {
         if (channel.volume + delta > 64) {
             delta = 64 - channel.volume;
@@ -63,8 +81,6 @@ void TremoloStep(Channel& channel) {
         delta = -std::min(delta, channel.volume);
     }
     channel.volumeDelta = delta;
-    channel.tremoloPosition =
-        static_cast<std::int8_t>(AdvancePhase(channel.tremoloPosition, channel.tremoloSpeed));
     channel.flags |= Channel::Volume;
 }
 
@@ -124,7 +140,8 @@ void PanningSlide(Channel& channel) {
 
 void Arpeggio(const Engine& engine, Channel& channel, const Sample& sample, std::uint8_t parameter) {
     const Song& song = *engine.song;
-    const std::int32_t phase = engine.tick % 3;
+    const std::int32_t phase =
+        engine.mode == PlayMode::Tracker ? TrackerArpeggioPhase(engine.speed, engine.tick) : engine.tick % 3;
     if (phase != 0) {
         const std::int32_t semitones = phase == 1 ? parameter >> 4 : parameter & 0x0F;
         if (UsesLinearFrequencies(song)) {

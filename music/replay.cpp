@@ -8,6 +8,7 @@
 #include "music/replay_position.h"
 #include "music/row_effects.h"
 #include "music/tick_effects.h"
+#include "music/tracker_gains.h"
 #include "music/tracker_pitch.h"
 #include "music/voice_update.h"
 
@@ -43,8 +44,10 @@ void PlayRowCell(Engine& engine, Channel& channel, const NoteCell& cell, bool& r
     const Sample& sample = *lookup.sample;
     const Instrument& instrument = *lookup.instrument;
 
-    if (static_cast<Effect>(channel.lastEffect) == Effect::Tremolo && static_cast<Effect>(cell.effect) != Effect::Tremolo) {
-        channel.volume += channel.volumeDelta;  // the last tremolo offset stays
+    // As defined, the last tremolo offset stays; trackers return to the volume the tremolo started from.
+    if (static_cast<Effect>(channel.lastEffect) == Effect::Tremolo && static_cast<Effect>(cell.effect) != Effect::Tremolo &&
+        engine.mode == PlayMode::AsDefined) {
+        channel.volume += channel.volumeDelta;
     }
     channel.volumeDelta = 0;
     channel.flags = 0;
@@ -77,6 +80,9 @@ void PlayRowCell(Engine& engine, Channel& channel, const NoteCell& cell, bool& r
     StepFadeout(channel, instrument);
     ApplyRowEffect(engine, channel, lookup, cell, rowJumped);
     AutoVibratoStep(channel, instrument);
+    if (engine.mode == PlayMode::Tracker) {
+        MarkQuickRamp(channel, cell);
+    }
     UpdateVoice(channel, sample, engine);
 }
 

@@ -155,7 +155,7 @@ void ApplyRowEffect(Engine& engine, Channel& channel, const SampleLookup& lookup
         case Effect::Vibrato:
             Remember(channel.vibratoSpeed, hi);
             Remember(channel.vibratoDepth, lo);
-            VibratoStep(channel);
+            VibratoStep(engine, channel);
             break;
         case Effect::TonePortamentoVolumeSlide:
             channel.targetPeriod = channel.notePeriod;
@@ -164,11 +164,12 @@ void ApplyRowEffect(Engine& engine, Channel& channel, const SampleLookup& lookup
             break;
         case Effect::VibratoVolumeSlide:
             Remember(channel.volumeSlideMemory, p);
-            VibratoStep(channel);
+            VibratoStep(engine, channel);
             break;
         case Effect::Tremolo:
             Remember(channel.tremoloSpeed, hi);
             Remember(channel.tremoloDepth, lo);
+            TremoloOnRowStart(engine, channel);
             break;
         case Effect::SetPanning:
             channel.panning = p;

@@ -33,7 +33,7 @@ void VolumeColumnLaterTick(const Engine& engine, Channel& channel, const Sample&
             break;
         case VolumeColumn::VibratoWithDepth:
             channel.vibratoDepth = static_cast<std::uint8_t>(x);
-            VibratoStep(channel);
+            VibratoStep(engine, channel);
             AdvanceVibrato(channel);
             break;
         case VolumeColumn::PanningSlideLeft:
@@ -73,7 +73,7 @@ void EffectLaterTick(Engine& engine, Channel& channel, const SampleLookup& looku
             TonePortamentoTick(engine, channel, sample);
             break;
         case Effect::Vibrato:
-            VibratoStep(channel);
+            VibratoStep(engine, channel);
             AdvanceVibrato(channel);
             break;
         case Effect::TonePortamentoVolumeSlide:
@@ -82,12 +82,12 @@ void EffectLaterTick(Engine& engine, Channel& channel, const SampleLookup& looku
             VolumeSlide(channel);
             break;
         case Effect::VibratoVolumeSlide:
-            VibratoStep(channel);
+            VibratoStep(engine, channel);
             AdvanceVibrato(channel);
             VolumeSlide(channel);
             break;
         case Effect::Tremolo:
-            TremoloStep(channel);
+            TremoloStep(engine, channel);
             break;
         case Effect::VolumeSlide:
             VolumeSlide(channel);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "music/effect_numbers.h"
+#include "music/replay.h"
+
 namespace vorlane {
 
 namespace {
@@ -15,20 +18,35 @@ double Fraction(std::int64_t value, std::int64_t full) {
 
 }  // namespace
 
-void SetTrackerGains(Voice& voice, const Channel& channel, std::int32_t globalVolume) {
-    const double volume = kFullVolumeGain *
-                          Fraction(std::int64_t{channel.volume} + channel.volumeDelta, 64) *
+void SetTrackerGains(Voice& voice, Channel& channel, const Engine& engine) {
+    const double volume = kFullVolumeGain * Fraction(std::int64_t{channel.volume} + channel.volumeDelta, 64) *
                           Fraction(channel.volumeEnvelopeState.value, 64) * Fraction(channel.fadeoutVolume, 65536) *
-                          Fraction(globalVolume, 64);
+                          Fraction(engine.globalVolume, 64);
     // Linear panning: the two sides always add up to the volume.
     const double right = Fraction(voice.panning, 256);
     const auto left = static_cast<float>(volume * (1.0 - right));
     const auto rightGain = static_cast<float>(volume * right);
-    if (left != voice.targetGainLeft || rightGain != voice.targetGainRight) {
+    const bool quick = channel.quickRamp || (channel.flags & Channel::Trigger) != 0;
+    channel.quickRamp = false;
+    const bool changed = left != voice.targetGainLeft || rightGain != voice.targetGainRight;
+    if (changed) {
         voice.targetGainLeft = left;
         voice.targetGainRight = rightGain;
         voice.rampFramesLeft = 0;
+    } else if (!quick) {
+        return;
     }
+    // A restart leaves the voice at gain 0 with the same targets: its ramp needs a length all the same.
+    voice.gainRampLength = quick ? engine.ramp.rampLength : std::max(engine.samplesPerTick, 1);
+}
+
+void MarkQuickRamp(Channel& channel, const NoteCell& cell) {
+    const auto effect = static_cast<Effect>(cell.effect);
+    const VolumeColumn column = VolumeColumnOf(cell.volume);
+    channel.quickRamp = channel.quickRamp || cell.instrument != 0 || cell.note == KeyOffNote ||
+                        IsSetVolume(cell.volume) || column == VolumeColumn::SetPanningPosition ||
+                        effect == Effect::SetVolume || effect == Effect::SetPanning ||
+                        (effect == Effect::KeyOff && cell.parameter == 0);
 }
 
 }  // namespace vorlane

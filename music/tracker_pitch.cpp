@@ -63,6 +63,11 @@ double TrackerFrequency(const Song& song, std::int64_t period) {
     return period > 0 ? kAmigaClock / static_cast<double>(period) : 0.0;
 }
 
+std::int32_t TrackerArpeggioPhase(std::int32_t speed, std::int32_t tick) {
+    const std::int32_t phase = (speed - tick) % 3;
+    return phase < 0 ? phase + 3 : phase;
+}
+
 VoiceStep StepForExactFrequency(double frequency, std::int32_t rate) {
     const double perFrame = std::clamp(frequency / rate, 0.0, static_cast<double>(kStepLimit) - 1.0 / 4294967296.0);
     const auto fixed = static_cast<std::uint64_t>(perFrame * 4294967296.0);

@@ -20,6 +20,10 @@ std::int32_t TrackerNotePeriod(const Song& song, std::int32_t realNote, std::int
 // period of 0 or less.
 double TrackerFrequency(const Song& song, std::int64_t period);
 
+// Which arpeggio note a tick plays (0 the row's, 1 the high nibble's, 2 the low nibble's): trackers
+// count the ticks left in the row, so the order follows the speed (at speed 6: 0, 2, 1, 0, 2, 1).
+std::int32_t TrackerArpeggioPhase(std::int32_t speed, std::int32_t tick);
+
 // The voice step for frequency Hz at rate frames/s: below 256 samples per frame, never negative.
 VoiceStep StepForExactFrequency(double frequency, std::int32_t rate);
 

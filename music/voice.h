@@ -45,6 +45,7 @@ struct Voice {
     float targetGainRight = 0.0f;
     float gainLeft = 0.0f;
     float gainRight = 0.0f;
+    std::int32_t gainRampLength = 0;  // frames of the next ramp to the targets
 };
 
 }  // namespace vorlane

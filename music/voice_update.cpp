@@ -124,7 +124,7 @@ void UpdateVoice(Channel& channel, const Sample& sample, Engine& engine) {
         UpdatePanning(voice, channel);
     }
     if (engine.mode == PlayMode::Tracker && (channel.flags & (Channel::Volume | Channel::Panning | Channel::Trigger))) {
-        SetTrackerGains(voice, channel, engine.globalVolume);
+        SetTrackerGains(voice, channel, engine);
     }
     if (channel.flags & Channel::Pitch) {
         if (engine.mode == PlayMode::Tracker) {
