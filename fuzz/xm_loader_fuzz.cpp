@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the XM loader as a module in memory and plays whatever it accepts for
-// two seconds through one engine, block by block as the intro's output renders it. Any read outside the
-// song model is the sanitizers' to catch; a mix value that is not finite stops the run here.
+// two seconds through one engine, block by block as the intro's output renders it, as defined and
+// again in tracker mode. Any read outside the song model is the sanitizers' to catch; a mix value
+// that is not finite stops the run here.
 
 #include <cmath>
 #include <cstdint>
@@ -30,8 +31,8 @@ void RequireFiniteMix(std::span<const float> mix) {
 
 // Two seconds, block by block: 100 blocks of 20 ms. Every input gets a fresh engine, so that one
 // input never plays another's samples.
-void PlayTwoSeconds(const Song& song) {
-    Engine engine(fuzzMixRate);
+void PlayTwoSeconds(const Song& song, PlayMode mode) {
+    Engine engine(fuzzMixRate, mode);
     engine.Start(song);
     std::vector<float> mix(static_cast<std::size_t>(engine.blockLength) * 2);
     for (int block = 0; block < playedBlocks; ++block) {
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace vorlane;
     const LoadResult loaded = LoadXm(std::span<const std::uint8_t>(data, size));
     if (loaded.song != nullptr) {
-        PlayTwoSeconds(*loaded.song);
+        PlayTwoSeconds(*loaded.song, PlayMode::AsDefined);
+        PlayTwoSeconds(*loaded.song, PlayMode::Tracker);
     }
     return 0;
 }

@@ -128,15 +128,12 @@ void Engine::RenderBlock() {
         const std::int32_t n = std::min(left, blockLength - done);
         float* segment = frames + static_cast<std::ptrdiff_t>(done) * 2;
         if (mode == PlayMode::Tracker) {
-            MixTrackerVoices(voices.data(), ramp, segment, n);
+            fadingCount = MixTrackerVoices(voices.data(), fadingVoices.data(), fadingCount, ramp, segment, n);
         } else {
             MixVoices(voices.data(), ramp, segment, n);
         }
         done += n;
         left -= n;
-    }
-    if (mode == PlayMode::Tracker) {
-        ApplyGain(mixBlock, masterGain);
     }
     samplesToNextTick = left;
     blockFramesUsed = 0;

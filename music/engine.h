@@ -119,8 +119,11 @@ public:
     // The block being handed out: 2 x blockLength values, left then right.
     std::vector<float> mixBlock;
 
-    // Tracker mode: the gain of the whole mix, and the spare voice the next fade-out tries first.
+    // Tracker mode: the gain of the whole mix (part of every voice's gains); the fade-out voices
+    // sounding, by index, and the spare voice the next hand-off tries first.
     float masterGain = 1.0f;
+    std::array<std::uint8_t, voiceCount - mixedVoiceCount> fadingVoices{};
+    std::int32_t fadingCount = 0;
     std::int32_t nextFadeVoice = mixedVoiceCount;
 
 private:

@@ -4,19 +4,23 @@ namespace vorlane {
 
 namespace {
 
-// The spare voice to use next: a free one from the cursor on, or, when all are fading, the one at
-// the cursor (the oldest hand-off).
+constexpr int kSpareCount = voiceCount - mixedVoiceCount;
+
+std::int32_t SpareAfter(std::int32_t index) { return mixedVoiceCount + (index - mixedVoiceCount + 1) % kSpareCount; }
+
+// The spare voice to use next: a free one from the cursor on, joining the fading list, or, when
+// all are fading, the one at the cursor (the oldest hand-off), which is on the list already.
 Voice& NextSpareVoice(Engine& engine) {
-    constexpr int spareCount = voiceCount - mixedVoiceCount;
-    for (int k = 0; k < spareCount; ++k) {
-        const int index = mixedVoiceCount + (engine.nextFadeVoice - mixedVoiceCount + k) % spareCount;
+    std::int32_t index = engine.nextFadeVoice;
+    for (int k = 0; k < kSpareCount; ++k, index = SpareAfter(index)) {
         if (engine.voices[index].sample == nullptr) {
-            engine.nextFadeVoice = mixedVoiceCount + (index - mixedVoiceCount + 1) % spareCount;
+            engine.fadingVoices[static_cast<std::size_t>(engine.fadingCount++)] = static_cast<std::uint8_t>(index);
+            engine.nextFadeVoice = SpareAfter(index);
             return engine.voices[index];
         }
     }
     Voice& oldest = engine.voices[engine.nextFadeVoice];
-    engine.nextFadeVoice = mixedVoiceCount + (engine.nextFadeVoice - mixedVoiceCount + 1) % spareCount;
+    engine.nextFadeVoice = SpareAfter(engine.nextFadeVoice);
     return oldest;
 }
 
@@ -43,6 +47,7 @@ void ClearFadeVoices(Engine& engine) {
     for (int i = mixedVoiceCount; i < voiceCount; ++i) {
         engine.voices[i].sample = nullptr;
     }
+    engine.fadingCount = 0;
     engine.nextFadeVoice = mixedVoiceCount;
 }
 

@@ -17,10 +17,4 @@ float HeadroomGain(std::int32_t channelCount) {
     return static_cast<float>(std::min(1.0, std::sqrt(kFullGainChannels / channels)));
 }
 
-void ApplyGain(std::span<float> frames, float gain) {
-    for (float& value : frames) {
-        value *= gain;
-    }
-}
-
 }  // namespace vorlane

@@ -4,14 +4,10 @@
 // modules do not clip.
 
 #include <cstdint>
-#include <span>
 
 namespace vorlane {
 
 // The master gain for a module of channelCount channels: 1 up to a few channels, falling after.
 float HeadroomGain(std::int32_t channelCount);
-
-// frames *= gain, every value.
-void ApplyGain(std::span<float> frames, float gain);
 
 }  // namespace vorlane

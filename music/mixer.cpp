@@ -149,6 +149,10 @@ struct ByteGains {
         const float scaled = std::nearbyint(gain * 255.0f);
         return static_cast<std::uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
     }
+    static std::int64_t MixRamp(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q,
+                                std::int64_t dq, FrameGains& gains) {
+        return MixFrames(out, n, data, q, dq, gains, true);
+    }
     static void RampReached(Voice& voice, const FrameGains& gains, bool) {
         voice.currentLeft = GainByte(gains.left);
         voice.currentRight = GainByte(gains.right);
@@ -175,6 +179,10 @@ struct FloatGains {
     }
     static FrameGains RampStart(const Voice& voice) {
         return {voice.gainLeft, voice.gainRight, voice.rampStepLeft, voice.rampStepRight};
+    }
+    static std::int64_t MixRamp(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q,
+                                std::int64_t dq, FrameGains& gains) {
+        return MixFramesLinearRamp(out, n, data, q, dq, gains);
     }
     static void RampReached(Voice& voice, const FrameGains& gains, bool finished) {
         voice.gainLeft = finished ? voice.targetGainLeft : gains.left;
@@ -219,7 +227,7 @@ void MixVoice(Voice& voice, const RampSettings& rampSettings, float* out, std::i
             std::int64_t next;
             if (ramp) {
                 FrameGains gains = Gains::RampStart(voice);
-                next = MixFrames(out, seg, data, q, dq, gains, true);
+                next = Gains::MixRamp(out, seg, data, q, dq, gains);
                 Gains::RampReached(voice, gains, seg == voice.rampFramesLeft);
             } else if (Gains::Silent(voice)) {
                 // Silence adds exactly nothing to the frames (which never hold -0): only move on.
@@ -281,22 +289,32 @@ void MixVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int3
     }
 }
 
-void MixTrackerVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount) {
+std::int32_t MixTrackerVoices(Voice* voices, std::uint8_t* fading, std::int32_t fadingCount, const RampSettings& ramp,
+                              float* frames, std::int32_t frameCount) {
     if (frameCount < 1) {
-        return;
+        return fadingCount;
     }
-    for (int v = 0; v < voiceCount; ++v) {
-        Voice& voice = voices[v];
-        if (voice.sample == nullptr) {
-            continue;
+    for (int v = 0; v < mixedVoiceCount; ++v) {
+        if (voices[v].sample) {
+            MixVoice<FloatGains>(voices[v], ramp, frames, frameCount);
         }
-        MixVoice<FloatGains>(voice, ramp, frames, frameCount);
+    }
+    std::int32_t kept = 0;
+    for (std::int32_t k = 0; k < fadingCount; ++k) {
+        Voice& voice = voices[fading[k]];
+        if (voice.sample != nullptr) {
+            MixVoice<FloatGains>(voice, ramp, frames, frameCount);
+        }
         const bool faded = voice.rampFramesLeft == 0 && voice.gainLeft == 0.0f && voice.gainRight == 0.0f &&
                            voice.targetGainLeft == 0.0f && voice.targetGainRight == 0.0f;
-        if (v >= mixedVoiceCount && faded) {
+        if (faded) {
             voice.sample = nullptr;
         }
+        if (voice.sample != nullptr) {
+            fading[kept++] = fading[k];
+        }
     }
+    return kept;
 }
 
 void ConvertToPcm16(std::int16_t* destination, const float* source, std::int32_t frameCount) {

@@ -19,7 +19,8 @@ double Fraction(std::int64_t value, std::int64_t full) {
 }  // namespace
 
 void SetTrackerGains(Voice& voice, Channel& channel, const Engine& engine) {
-    const double volume = kFullVolumeGain * Fraction(std::int64_t{channel.volume} + channel.volumeDelta, 64) *
+    const double volume = kFullVolumeGain * engine.masterGain *
+                          Fraction(std::int64_t{channel.volume} + channel.volumeDelta, 64) *
                           Fraction(channel.volumeEnvelopeState.value, 64) * Fraction(channel.fadeoutVolume, 65536) *
                           Fraction(engine.globalVolume, 64);
     // Linear panning: the two sides always add up to the volume.
