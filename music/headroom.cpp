@@ -7,8 +7,9 @@ namespace vorlane {
 
 namespace {
 
-// Channels a mix holds at full gain.
-constexpr double kFullGainChannels = 4.0;
+// The gain falls as the square root of the channel count, from full gain at this many channels: chosen
+// so that the busiest of Debian's game modules (22 and 32 channels) peak near 80% of full scale.
+constexpr double kFullGainChannels = 2.5;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -190,11 +191,38 @@ struct FloatGains {
     }
     static bool Silent(const Voice& voice) { return voice.targetGainLeft == 0.0f && voice.targetGainRight == 0.0f; }
     static FrameGains Steady(const Voice& voice) { return {voice.targetGainLeft, voice.targetGainRight, 0.0f, 0.0f}; }
+    // At gain 0 with nothing to ramp to, the whole call adds nothing.
+    static bool SilentThroughout(const Voice& voice) {
+        return Silent(voice) && voice.gainLeft == 0.0f && voice.gainRight == 0.0f;
+    }
 };
+
+// A voice that adds nothing only moves on: by all its frames at once, across any number of loop
+// passes, with no segments (tracker mode, where silent voices are many and their positions need not
+// follow the segments' dropped fraction bits).
+void SkipSilence(Voice& voice, const Sample& sample, std::int32_t frames) {
+    const std::int64_t step = (static_cast<std::int64_t>(static_cast<std::uint32_t>(voice.step)) << 32) |
+                              voice.stepFrac;
+    const bool forward = voice.direction != DirectionBackward;
+    const std::int64_t moved = step * frames;
+    std::int64_t p = PositionOf(voice) + (forward ? moved : -moved);
+    const bool crossed = forward ? p >= FixedPoint(std::int64_t{sample.loopStart} + sample.loopLength)
+                                 : p < FixedPoint(sample.loopStart);
+    if (crossed && !HandleBoundary(voice, sample, p)) {
+        return;
+    }
+    StorePosition(voice, p);
+}
 
 template <typename Gains>
 void MixVoice(Voice& voice, const RampSettings& rampSettings, float* out, std::int32_t framesLeft) {
     const Sample& sample = *voice.sample;
+    if constexpr (std::is_same_v<Gains, FloatGains>) {
+        if (Gains::SilentThroughout(voice)) {
+            SkipSilence(voice, sample, framesLeft);
+            return;
+        }
+    }
     const std::int16_t* data = sample.data.get();
     const std::uint64_t step = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(voice.step)) << 32) |
                                voice.stepFrac;

@@ -43,8 +43,8 @@ std::int32_t SineMagnitude(std::int8_t phase) {
 
 void VibratoStep(const Engine& engine, Channel& channel) {
     const bool tracker = engine.mode == PlayMode::Tracker;
-    const std::int32_t magnitude =
-        tracker ? WaveMagnitude(channel.vibratoWaveform, channel.vibratoPosition) : SineMagnitude(channel.vibratoPosition);
+    const std::int32_t magnitude = tracker ? WaveMagnitude(channel.vibratoWaveform, channel.vibratoPosition)
+                                           : SineMagnitude(channel.vibratoPosition);
     std::int32_t depth = (magnitude * channel.vibratoDepth) >> 5;
     if (!tracker) {
         depth &= ~3;

@@ -45,8 +45,9 @@ void PlayRowCell(Engine& engine, Channel& channel, const NoteCell& cell, bool& r
     const Instrument& instrument = *lookup.instrument;
 
     // As defined, the last tremolo offset stays; trackers return to the volume the tremolo started from.
-    if (static_cast<Effect>(channel.lastEffect) == Effect::Tremolo && static_cast<Effect>(cell.effect) != Effect::Tremolo &&
-        engine.mode == PlayMode::AsDefined) {
+    const bool tremoloEnds = static_cast<Effect>(channel.lastEffect) == Effect::Tremolo &&
+                             static_cast<Effect>(cell.effect) != Effect::Tremolo;
+    if (tremoloEnds && engine.mode == PlayMode::AsDefined) {
         channel.volume += channel.volumeDelta;
     }
     channel.volumeDelta = 0;

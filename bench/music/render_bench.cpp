@@ -226,7 +226,8 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
 const bool installedModulesRegistered = [] {
     for (const auto& path : InstalledModules()) {
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(ReadFile(path));
-        const std::string module = path.parent_path().parent_path().filename().string() + "/" + path.filename().string();
+        const std::string module =
+            path.parent_path().parent_path().filename().string() + "/" + path.filename().string();
         for (const PlayMode mode : {PlayMode::AsDefined, PlayMode::Tracker}) {
             const std::string name = (mode == PlayMode::Tracker ? "BM_SideBySideTracker/" : "BM_SideBySide/") + module;
             benchmark::RegisterBenchmark(name.c_str(), [bytes, mode](benchmark::State& state) {

@@ -152,18 +152,21 @@ const TraceCase kCases[] = {
      "2 0 4608\n 2 1 4608\n 2 2 4544\n 2 3 4544\n 2 4 4544\n 2 5 4480"},
     // E42, square vibrato: (255 x 4) >> 5 = 31 every tick; speed 15 moves the phase 0, 15, 30, 45
     // (-19): the first row sounds 4608 + 31, the second, in the negative half, 4608 - 31.
-    {"VibratoWaveformSquare", 4, {{0, E(0x4, 2, kC4, 1)}, {1, XmCell{0, 0, 0, 0x04, 0xF4}}, {2, XmCell{0, 0, 0, 0x04, 0x00}}}, 9,
+    {"VibratoWaveformSquare", 4,
+     {{0, E(0x4, 2, kC4, 1)}, {1, XmCell{0, 0, 0, 0x04, 0xF4}}, {2, XmCell{0, 0, 0, 0x04, 0x00}}}, 9,
      "row tick period",
      "0 0 4608\n 0 1 4608\n 0 2 4608\n 0 3 4608\n"
      "1 0 4639\n 1 1 4639\n 1 2 4639\n 1 3 4639\n 2 0 4577"},
     // E44 keeps the phase when an instrument comes: at row 2 the vibrato goes on from phase -19
     // (table 244, depth 8: 61, negative half: 4608 - 61) instead of starting again from 0.
-    {"VibratoPhaseKept", 4, {{0, E(0x4, 4, kC4, 1)}, {1, XmCell{0, 0, 0, 0x04, 0xF8}}, {2, XmCell{kC4, 1, 0, 0x04, 0x00}}}, 9,
+    {"VibratoPhaseKept", 4,
+     {{0, E(0x4, 4, kC4, 1)}, {1, XmCell{0, 0, 0, 0x04, 0xF8}}, {2, XmCell{kC4, 1, 0, 0x04, 0x00}}}, 9,
      "row tick period",
      "0 0 4608\n 0 1 4608\n 0 2 4608\n 0 3 4608\n"
      "1 0 4608\n 1 1 4608\n 1 2 4671\n 1 3 4620\n 2 0 4547"},
     // Without the keep bit the same row starts the phase again: 4608.
-    {"VibratoPhaseReset", 4, {{0, E(0x4, 0, kC4, 1)}, {1, XmCell{0, 0, 0, 0x04, 0xF8}}, {2, XmCell{kC4, 1, 0, 0x04, 0x00}}}, 9,
+    {"VibratoPhaseReset", 4,
+     {{0, E(0x4, 0, kC4, 1)}, {1, XmCell{0, 0, 0, 0x04, 0xF8}}, {2, XmCell{kC4, 1, 0, 0x04, 0x00}}}, 9,
      "row tick period",
      "0 0 4608\n 0 1 4608\n 0 2 4608\n 0 3 4608\n"
      "1 0 4608\n 1 1 4608\n 1 2 4671\n 1 3 4620\n 2 0 4608"},
