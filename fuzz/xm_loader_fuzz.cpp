@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the XM loader as a module in memory, read both as the intro reads it and
 // as the trackers read it, and plays whatever it accepts for two seconds through one engine, block
 // by block as the intro's output renders it: the intro's reading in the intro's engine, the
-// trackers' reading in the tracker engine. Any read outside the
-// song model is the sanitizers' to catch; a mix value that is not finite stops the run here.
+// trackers' reading in the tracker engine. Any read outside the song model is the sanitizers' to
+// catch; a mix value that is not finite stops the run here.
 
 #include <cmath>
 #include <cstdint>

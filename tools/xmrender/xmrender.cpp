@@ -17,18 +17,21 @@
 #include "platform/wav_writer.h"
 #include "tools/module_info/module_info.h"
 #include "tools/xmrender/offline_render.h"
+#include "tools/xmrender/trace_file.h"
 
 namespace vorlane {
 namespace {
 
 constexpr std::string_view usage =
-    "usage: xmrender IN.xm OUT.wav [--seconds S] [--rate HZ] [--as-defined]\n"
+    "usage: xmrender IN.xm OUT.wav [--seconds S] [--rate HZ] [--as-defined] [--trace FILE.tsv]\n"
     "       xmrender --info IN.xm [--rate HZ] [--as-defined]\n"
-    "Renders an XM module to a 16-bit stereo WAV file with vorlane's own player.\n"
+    "Renders an XM module to a 16-bit stereo WAV file with vorlane's own player, as a tracker plays it.\n"
     "  --seconds S     render S seconds (up to 3600); without it, render until the song first\n"
     "                  comes back to a row it has played, at most 20 minutes\n"
     "  --rate HZ       frames per second, 1000 to 192000 (default 44000)\n"
     "  --as-defined    read and play the module as the intro's own engine does\n"
+    "  --trace FILE    also write what the player did on every tick of every channel, as\n"
+    "                  tab-separated text (see docs/trace.md)\n"
     "  --info          print the module's title, tracker, channels, patterns, instruments, song\n"
     "                  length and duration instead of rendering\n";
 
@@ -44,6 +47,7 @@ struct Request {
     std::int32_t rate = defaultRate;
     PlayMode mode = PlayMode::Tracker;
     bool info = false;
+    std::optional<std::string> trace;
 };
 
 // Any failure: the one line that explains it.
@@ -69,12 +73,14 @@ std::optional<Failure> Parse(std::span<const std::string_view> args, Request& re
             request.mode = PlayMode::AsDefined;
         } else if (arg == "--info") {
             request.info = true;
-        } else if (arg == "--seconds" || arg == "--rate") {
+        } else if (arg == "--seconds" || arg == "--rate" || arg == "--trace") {
             if (i + 1 == args.size()) {
                 return Failure{std::string(arg) + " needs a value"};
             }
             const std::string_view value = args[++i];
-            if (arg == "--seconds") {
+            if (arg == "--trace") {
+                request.trace = std::string(value);
+            } else if (arg == "--seconds") {
                 const auto seconds = ParseNumber<double>(value);
                 if (!seconds || !(*seconds > 0.0) || *seconds > maxSeconds) {
                     return Failure{"--seconds needs a number above 0 and at most 3600, not '" +
@@ -191,25 +197,53 @@ std::optional<Failure> Load(const std::string& path, const std::vector<std::uint
     return std::nullopt;
 }
 
+// Removes what a failed render wrote.
+void RemoveOutputs(const Request& request) {
+    std::filesystem::remove(request.output);
+    if (request.trace) {
+        std::filesystem::remove(*request.trace);
+    }
+}
+
 std::optional<Failure> Render(const Request& request, const Song& song, std::ostream& out) {
     platform::WavWriter wav;
     if (!wav.Open(request.output, request.rate)) {
         return Failure{"cannot write " + request.output + ": " + std::strerror(errno)};
     }
+    std::ofstream traceFile;
+    std::optional<TraceWriter> traceWriter;
+    if (request.trace) {
+        traceFile.open(*request.trace, std::ios::binary);
+        if (!traceFile) {
+            const std::string reason = std::strerror(errno);
+            wav.Close();
+            std::filesystem::remove(request.output);
+            return Failure{"cannot write " + *request.trace + ": " + reason};
+        }
+        traceWriter.emplace(traceFile);
+    }
     const bool untilLoopBack = !request.seconds.has_value();
     const std::int64_t frames =
         untilLoopBack ? loopCapSeconds * request.rate
                       : std::llround(*request.seconds * static_cast<double>(request.rate));
-    const RenderOutcome outcome = RenderSong(song, request.rate, frames, untilLoopBack, wav);
+    const RenderOutcome outcome = RenderSong(song, request.rate, frames, untilLoopBack, wav, request.mode,
+                                             traceWriter ? &*traceWriter : nullptr);
     const bool closed = wav.Close();
+    if (traceFile.is_open()) {
+        traceFile.close();
+    }
     if (outcome.nonFiniteFrame >= 0) {
-        std::filesystem::remove(request.output);
+        RemoveOutputs(request);
         return Failure{"the mix of " + request.input + " went NaN or infinite at frame " +
                        std::to_string(outcome.nonFiniteFrame)};
     }
     if (!closed || outcome.failed) {
-        std::filesystem::remove(request.output);
+        RemoveOutputs(request);
         return Failure{"cannot write " + request.output};
+    }
+    if (request.trace && !traceFile) {
+        RemoveOutputs(request);
+        return Failure{"cannot write " + *request.trace};
     }
     out << "xmrender: " << request.output << ": " << outcome.frames << " frames at " << request.rate
         << " Hz (" << static_cast<double>(outcome.frames) / request.rate << " s)"
