@@ -3,7 +3,7 @@
 #   release  build/       Release build, every test (the fuzz corpus replays included)
 #   asan     build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer, every test
 #   tsan     build-tsan/  ThreadSanitizer, the tests that run threads (audio output, music player,
-#                         sound device)
+#                         sound device, the module player)
 # Every line a stage prints starts with its name in brackets. All stages run; the exit status is
 # non-zero when any failed, and the last line names them. VORLANE_STAGES="asan tsan" runs only some.
 set -euo pipefail
@@ -16,7 +16,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
 jobs="$(nproc)"
-threading_tests=(tests/audio/output_test tests/audio/music_player_test tests/music/engine_test tests/platform/audio_test)
+threading_tests=(tests/audio/output_test tests/audio/music_player_test tests/music/engine_test tests/platform/audio_test
+  tests/play/playback_test tests/play/play_run_test tests/play/terminal_play_test)
 
 release() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
@@ -74,6 +77,40 @@ TEST(PlaybackAllocation, FillAllocatesNothingAcrossBlocksEndsAndPasses) {
         playback.Fill(chunk);
         EXPECT_EQ(count.Count(), 0);
         EXPECT_EQ(doneCalls, 1);
+    }
+}
+
+// Real modules written by others, when the test dependencies are installed: every effect they use
+// runs on the device's thread too.
+TEST(PlaybackAllocation, FillAllocatesNothingInRealModules) {
+    std::vector<std::filesystem::path> modules;
+    for (const char* folder : {"/usr/share/games/heroes/mod", "/usr/share/games/rafkill/music"}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            if (entry.path().extension() == ".xm") {
+                modules.push_back(entry.path());
+            }
+        }
+    }
+    if (modules.empty()) {
+        GTEST_SKIP() << "no Debian modules (heroes-sound-tracks, rafkill-data) installed";
+    }
+    constexpr std::int64_t framesPlayed = 20 * test::fixtureRate;
+    for (const std::filesystem::path& path : modules) {
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        const std::unique_ptr<Song> song = LoadXm(bytes).song;
+        ASSERT_NE(song, nullptr) << path;
+        const std::vector<std::int64_t> starts = OrderStartFrames(*song, test::fixtureRate, PlayMode::Tracker, 0);
+        Playback playback(test::fixtureRate, PlayMode::Tracker, nullptr);
+        playback.Play(*song, starts, 1);
+        std::vector<std::int16_t> chunk(1024 * 2);
+
+        CountAllocations count;
+        for (std::int64_t frames = 0; frames < framesPlayed; frames += 1024) {
+            playback.Fill(chunk);
+        }
+        EXPECT_EQ(count.Count(), 0) << path;
     }
 }
 

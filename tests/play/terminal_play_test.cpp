@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,10 +52,28 @@ Output Shell(const std::string& command) {
     return output;
 }
 
-// A tmux server of its own (named after the process) with one window running a plain shell.
+// The number in "label N/" on screen (the status area's "row 12/64" gives 12 for "row").
+std::optional<int> NumberAfter(const std::string& screen, const std::string& label) {
+    for (std::size_t at = screen.find(label + " "); at != std::string::npos; at = screen.find(label + " ", at + 1)) {
+        std::size_t end = at + label.size() + 1;
+        int number = 0;
+        bool digits = false;
+        for (; end < screen.size() && screen[end] >= '0' && screen[end] <= '9'; ++end) {
+            number = number * 10 + (screen[end] - '0');
+            digits = true;
+        }
+        if (digits && end < screen.size() && screen[end] == '/') {
+            return number;
+        }
+    }
+    return std::nullopt;
+}
+
+// A tmux server of its own (named after the process and numbered, so that a server still ending
+// is never the next one) with one window running a plain shell.
 class Tmux {
 public:
-    Tmux() : server("vorlane-play-test-" + std::to_string(getpid())) {
+    Tmux() : server("vorlane-play-test-" + std::to_string(getpid()) + "-" + std::to_string(++serversMade)) {
         Run("-f /dev/null new-session -d -x 120 -y 30 \"env -i PATH=/usr/bin:/bin TERM=xterm HOME=/tmp "
             "PS1='ready> ' bash --norc --noprofile\"");
     }
@@ -86,15 +103,9 @@ public:
                }).has_value();
     }
 
-    // The number after label on the screen's status area ("row 12/64" gives 12).
+    // The number after label in the status area, once it shows.
     std::optional<int> Number(const std::string& label) const {
-        return WaitFor<int>([&](const std::string& screen) -> std::optional<int> {
-            std::smatch match;
-            if (std::regex_search(screen, match, std::regex(label + " ([0-9]+)/"))) {
-                return std::stoi(match[1]);
-            }
-            return std::nullopt;
-        });
+        return WaitFor<int>([&](const std::string& screen) { return NumberAfter(screen, label); });
     }
 
     // The process the shell runs in the foreground, once there is one.
@@ -112,6 +123,7 @@ public:
     }
 
 private:
+    static inline int serversMade = 0;
     std::string server;
 };
 
@@ -124,7 +136,9 @@ protected:
     }
 
     // Starts the player in the shell on the fixture, with options, and waits for its status area.
+    // The shell's prompt comes first: a shell that is still starting may drop what is typed.
     static void StartPlayer(const Tmux& tmux, const test::FixtureFile& file, const std::string& options) {
+        ASSERT_TRUE(tmux.WaitForText("ready>")) << tmux.Screen();
         tmux.Type(Quoted(VORLANE_PLAY) + " --headless " + options + " " + Quoted(file.path));
         ASSERT_TRUE(tmux.WaitForText("title: Terminal Fixture")) << tmux.Screen();
     }
@@ -161,16 +175,13 @@ protected:
 
 TEST_F(TerminalPlay, ShowsTheTitleAndAnAdvancingRowSeeksOnRightAndQuitsOnQ) {
     const Tmux tmux;
-    StartPlayer(tmux, longSong, "--loop 0");
+    ASSERT_NO_FATAL_FAILURE(StartPlayer(tmux, longSong, "--loop 0"));
 
     const std::optional<int> firstRow = tmux.Number("row");
     ASSERT_TRUE(firstRow.has_value()) << tmux.Screen();
     const auto laterRow = tmux.WaitFor<int>([&](const std::string& screen) -> std::optional<int> {
-        std::smatch match;
-        if (std::regex_search(screen, match, std::regex("row ([0-9]+)/")) && std::stoi(match[1]) != *firstRow) {
-            return std::stoi(match[1]);
-        }
-        return std::nullopt;
+        const std::optional<int> row = NumberAfter(screen, "row");
+        return row && *row != *firstRow ? row : std::nullopt;
     });
     EXPECT_TRUE(laterRow.has_value()) << "the row stayed at " << *firstRow;
 
@@ -180,7 +191,7 @@ TEST_F(TerminalPlay, ShowsTheTitleAndAnAdvancingRowSeeksOnRightAndQuitsOnQ) {
     EXPECT_TRUE(tmux.WaitForText("order " + std::to_string(*order + 1) + "/4")) << tmux.Screen();
 
     tmux.Keys("q");
-    ExpectExitStatus(tmux, "0");
+    ASSERT_NO_FATAL_FAILURE(ExpectExitStatus(tmux, "0"));
     ExpectTerminalRestored(tmux);
 }
 
@@ -200,7 +211,7 @@ class TerminalExit : public TerminalPlay, public testing::WithParamInterface<Exi
 TEST_P(TerminalExit, RestoresTheTerminal) {
     const ExitCase& exit = GetParam();
     const Tmux tmux;
-    StartPlayer(tmux, exit.shortSong ? shortSong : longSong, "");
+    ASSERT_NO_FATAL_FAILURE(StartPlayer(tmux, exit.shortSong ? shortSong : longSong, ""));
     if (!exit.keys.empty()) {
         tmux.Keys(exit.keys);
     }
@@ -209,7 +220,7 @@ TEST_P(TerminalExit, RestoresTheTerminal) {
         ASSERT_TRUE(player.has_value());
         kill(*player, exit.signal);
     }
-    ExpectExitStatus(tmux, exit.exitStatus);
+    ASSERT_NO_FATAL_FAILURE(ExpectExitStatus(tmux, exit.exitStatus));
     ExpectTerminalRestored(tmux);
 }
 
