@@ -3,7 +3,8 @@
 #   release  build/       Release build, every test (the fuzz corpus replays included)
 #   asan     build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer, every test
 #   tsan     build-tsan/  ThreadSanitizer, the tests that run threads (audio output, music player,
-#                         sound device), each test program stopped if still running after 2 minutes
+#                         sound device, the module player), each test program stopped if still running
+#                         after 2 minutes
 # A test that hangs counts as failed after 2 minutes under CTest (tests/CMakeLists.txt).
 # Every line a stage prints starts with its name in brackets. All stages run; the exit status is
 # non-zero when any failed, and the last line names them. VORLANE_STAGES="asan tsan" runs only some.
@@ -17,7 +18,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
 jobs="$(nproc)"
-threading_tests=(tests/audio/output_test tests/audio/music_player_test tests/music/engine_test tests/platform/audio_test)
+threading_tests=(tests/audio/output_test tests/audio/music_player_test tests/music/engine_test tests/platform/audio_test
+  tests/play/playback_test tests/play/play_run_test tests/play/terminal_play_test)
 tsan_limit=120  # seconds for each of the threading test programs, all of its tests together
 # The sanitizer builds keep line tables only (-g1): all that a report's stack trace needs, for
 # about two thirds of the compile time of full debug information.

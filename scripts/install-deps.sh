@@ -15,6 +15,10 @@ if [ "${VORLANE_TEST_DEPS:-0}" = 1 ]; then
   # which test.sh's release stage builds; without them bench/music/compat is left out.
   packages+=(libopenmpt-dev libxmp-dev)
 fi
+if [ "${VORLANE_TEST_DEPS:-0}" = 1 ]; then
+  # A real terminal for the player's test of its status area and keys.
+  packages+=(tmux)
+fi
 
 missing=()
 for package in "${packages[@]}"; do
