@@ -1,9 +1,12 @@
 #pragma once
-// A clock that moves only when told to, for tests: install it with ScopedClockSource.
+// Clocks that move only when told to, for tests: the tick count (install it with
+// ScopedClockSource) and the headless sound device's time (ScopedAudioClock).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
+#include "platform/audio_clock.h"
 #include "platform/clock.h"
 
 namespace vorlane::platform {
@@ -30,6 +33,27 @@ public:
     ~ScopedClockSource() { SetClockSource(nullptr); }
     ScopedClockSource(const ScopedClockSource&) = delete;
     ScopedClockSource& operator=(const ScopedClockSource&) = delete;
+};
+
+// Stands still at 0 until moved; any thread may read it while the test moves it.
+class ManualAudioClock : public AudioClock {
+public:
+    std::chrono::nanoseconds Now() override { return std::chrono::nanoseconds(now.load()); }
+
+    void Set(std::chrono::nanoseconds time) { now.store(time.count()); }
+    void Advance(std::chrono::nanoseconds by) { now.fetch_add(by.count()); }
+
+private:
+    std::atomic<std::chrono::nanoseconds::rep> now{0};
+};
+
+// Makes the headless devices opened during the lifetime of this object play by clock.
+class ScopedAudioClock {
+public:
+    explicit ScopedAudioClock(AudioClock& clock) { SetAudioClock(&clock); }
+    ~ScopedAudioClock() { SetAudioClock(nullptr); }
+    ScopedAudioClock(const ScopedAudioClock&) = delete;
+    ScopedAudioClock& operator=(const ScopedAudioClock&) = delete;
 };
 
 }  // namespace vorlane::platform
