@@ -1,6 +1,8 @@
 // Composes the effect part of a frame headlessly (warp, darkened panel, typed page, logos, keyed
 // onto the back buffer as the scene does) and checks where things landed. The frames are saved
 // as PNG files in the test's temporary folder for looking at.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,7 +64,7 @@ protected:
 
     void Save(const std::string& name) const {
         std::string error;
-        const std::string path = testing::TempDir() + name;
+        const std::string path = testing::TempDir() + std::to_string(getpid()) + "_" + name;
         EXPECT_TRUE(platform::WritePng(path, *display.surface, error)) << error;
         std::printf("frame saved to %s\n", path.c_str());
     }
