@@ -18,8 +18,9 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
 jobs="$(nproc)"
-threading_tests=(tests/audio/output_test tests/audio/music_player_test tests/music/engine_test tests/platform/audio_test
-  tests/play/playback_test tests/play/play_run_test tests/play/terminal_play_test)
+threading_tests=(tests/audio/output_test tests/audio/mixing_thread_test tests/audio/music_player_test
+  tests/music/engine_test tests/platform/audio_test tests/play/playback_test tests/play/play_run_test
+  tests/play/terminal_play_test)
 tsan_limit=120  # seconds for each of the threading test programs, all of its tests together
 # The sanitizer builds keep line tables only (-g1): all that a report's stack trace needs, for
 # about two thirds of the compile time of full debug information.

@@ -1,5 +1,7 @@
 #include "music/xm_loader.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -735,7 +737,8 @@ TEST(XmLoaderTruncationTest, AFileEndingAfterTheModuleHeaderLoadsEmpty) {
 }
 
 TEST(LoadSongTest, LoadsThroughTheInstalledHooksAndRefusesCleanly) {
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "xm_loader_test.xm";
+    const std::filesystem::path path =
+        std::filesystem::path(::testing::TempDir()) / ("xm_loader_test_" + std::to_string(::getpid()) + ".xm");
     std::vector<std::uint8_t> bytes = WriteXm(XmModule::OneSample(XmSample::Pcm8({3, 4})));
     const auto write = [&] {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

@@ -19,6 +19,7 @@
 #include "music/mixer.h"
 #include "music/voice.h"
 #include "platform/wav_writer.h"
+#include "tests/music/xmrender_misuses.h"
 #include "tools/xmrender/offline_render.h"
 #include "tools/xmwriter/xm_writer.h"
 
@@ -286,84 +287,25 @@ TEST_F(XmrenderTest, HelpDescribesTheCommand) {
     EXPECT_TRUE(err.str().empty());
 }
 
-struct MisuseCase {
-    const char* name;
-    const char* expected;  // part of the message
-};
-
-class XmrenderMisuseTest : public XmrenderTest, public ::testing::WithParamInterface<MisuseCase> {};
+class XmrenderMisuseTest : public XmrenderTest, public ::testing::WithParamInterface<test::XmrenderMisuse> {};
 
 TEST_P(XmrenderMisuseTest, FailsWithOneLineAndNoOutput) {
-    const MisuseCase c = GetParam();
-    const std::string name = c.name;
-    const std::vector<std::uint8_t> good = WriteXm(ConstantModule(10));
-    std::string in = WriteModule("good.xm", good).string();
-    std::string out = output.string();
-    std::vector<std::string> extra;
-    if (name == "missing") {
-        in = (folder / "absent.xm").string();
-    } else if (name == "directory") {
-        in = folder.string();
-    } else if (name == "empty") {
-        in = WriteModule("empty.xm", {}).string();
-    } else if (name == "header_cut") {
-        in = WriteModule("header.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + 100)).string();
-    } else if (name == "signature_only") {
-        in = WriteModule("short.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + 10)).string();
-    } else if (name == "not_xm") {
-        in = WriteModule("text.xm", std::vector<std::uint8_t>(500, 'a')).string();
-    } else if (name == "nothing_to_play" || name == "nothing_to_play_as_defined") {
-        XmModule module = ConstantModule(10);
-        module.instruments[0].samples.clear();
-        in = WriteModule("silent.xm", WriteXm(module)).string();
-        if (name == "nothing_to_play_as_defined") extra = {"--as-defined"};
-    } else if (name == "device") {  // broke: /dev/zero was read without end
-        in = "/dev/zero";
-    } else if (name == "unwritable") {
-        out = (folder / "no_such_folder" / "out.wav").string();
-    } else if (name == "output_directory") {
-        out = (folder / "out_folder").string();
-        fs::create_directory(out);
-    } else if (name == "bad_seconds") {
-        extra = {"--seconds", "abc"};
-    } else if (name == "zero_seconds") {
-        extra = {"--seconds", "0"};
-    } else if (name == "bad_rate") {
-        extra = {"--rate", "5"};
-    } else if (name == "unknown_option") {
-        extra = {"--loud"};
-    } else if (name == "missing_value") {
-        extra = {"--rate"};
-    }
-    std::vector<std::string> args{in, out};
-    if (name == "one_argument") args = {in};
-    args.insert(args.end(), extra.begin(), extra.end());
-
-    EXPECT_EQ(Run(args), 1);
+    const test::MisuseRun run = GetParam().prepare(folder);
+    EXPECT_EQ(Run(run.args), 1);
     const std::string message = err.str();
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(message.rfind("xmrender: ", 0), 0u) << message;
-    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
-    if (name == "output_directory") {
-        EXPECT_TRUE(fs::is_empty(out));  // left as it was
+    EXPECT_NE(message.find(GetParam().expected), std::string::npos) << message;
+    EXPECT_EQ(out.str(), "");
+    if (fs::is_directory(run.output)) {
+        EXPECT_TRUE(fs::is_empty(run.output));  // left as it was
     } else {
-        EXPECT_FALSE(fs::exists(out));
+        EXPECT_FALSE(fs::exists(run.output));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, XmrenderMisuseTest,
-    ::testing::Values(MisuseCase{"missing", "no such file"}, MisuseCase{"directory", "directory"},
-                      MisuseCase{"empty", "empty"},
-                      MisuseCase{"header_cut", "refused: the file ends inside the module header"},
-                      MisuseCase{"signature_only", "truncated"}, MisuseCase{"not_xm", "not an XM"},
-                      MisuseCase{"nothing_to_play", "has nothing to play"},
-                      MisuseCase{"nothing_to_play_as_defined", "has nothing to play"}, MisuseCase{"device", "not a regular file"},
-                      MisuseCase{"unwritable", "cannot write"}, MisuseCase{"output_directory", "cannot write"},
-                      MisuseCase{"bad_seconds", "--seconds"}, MisuseCase{"zero_seconds", "--seconds"},
-                      MisuseCase{"bad_rate", "--rate"}, MisuseCase{"unknown_option", "--loud"},
-                      MisuseCase{"missing_value", "--rate"}, MisuseCase{"one_argument", "expected"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, XmrenderMisuseTest, ::testing::ValuesIn(test::xmrenderMisuses),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vorlane
