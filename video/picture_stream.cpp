@@ -1,0 +1,99 @@
+#include "video/picture_stream.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace vorlane::video {
+namespace {
+
+// H.264 keeps one colour sample for each 2 x 2 block of pixels. Doubling every pixel first gives
+// each source pixel a colour sample of its own, so the one-pixel strokes of the font and the
+// pixel art keep their colours instead of bleeding into their neighbours.
+constexpr int h264Scale = 2;
+// Visually clean at the doubled size; veryfast keeps the encoder several times faster than real time.
+constexpr char h264Preset[] = "veryfast";
+constexpr char h264Quality[] = "20";
+
+struct Choice {
+    const char* encoder;
+    AVPixelFormat pixelFormat;
+    int scale;
+};
+
+Choice ChoiceFor(Container container) {
+    switch (container) {
+        case Container::Mp4:
+            return {"libx264", AV_PIX_FMT_YUV420P, h264Scale};
+        case Container::Mkv:
+            break;
+    }
+    // Eight bits per component, expanded from RGB565 so that the top bits give the pixel back.
+    return {"ffv1", AV_PIX_FMT_0RGB32, 1};
+}
+
+}  // namespace
+
+std::string PictureStream::Open(AVFormatContext* file, Container container, const PictureSettings& settings) {
+    const Choice choice = ChoiceFor(container);
+    if (std::string error = stream.Create(file, choice.encoder, "picture"); !error.empty()) return error;
+    sourceHeight = settings.height;
+
+    AVCodecContext* codec = stream.codec();
+    codec->width = settings.width * choice.scale;
+    codec->height = settings.height * choice.scale;
+    codec->pix_fmt = choice.pixelFormat;
+    codec->framerate = settings.frameRate;
+    codec->time_base = av_inv_q(settings.frameRate);
+    codec->sample_aspect_ratio = {1, 1};
+    codec->thread_count = 0;  // as many as the machine has
+    AVDictionary* options = nullptr;
+    if (container == Container::Mp4) {
+        // Tagged explicitly, so that players do not guess the colours from the picture's size.
+        codec->colorspace = AVCOL_SPC_BT709;
+        codec->color_primaries = AVCOL_PRI_BT709;
+        codec->color_trc = AVCOL_TRC_BT709;
+        codec->color_range = AVCOL_RANGE_MPEG;
+        av_dict_set(&options, "preset", h264Preset, 0);
+        av_dict_set(&options, "crf", h264Quality, 0);
+    } else {
+        codec->thread_type = FF_THREAD_SLICE;
+        av_dict_set(&options, "level", "3", 0);
+        av_dict_set(&options, "slices", "4", 0);
+        av_dict_set(&options, "slicecrc", "1", 0);
+    }
+    std::string error = stream.Open(&options);
+    av_dict_free(&options);
+    if (!error.empty()) return error;
+
+    scaler.reset(sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGB565, codec->width, codec->height,
+                                codec->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr));
+    frame.reset(av_frame_alloc());
+    if (scaler == nullptr || frame == nullptr) return "cannot convert the picture to " +
+                                                      std::string(av_get_pix_fmt_name(codec->pix_fmt));
+    if (container == Container::Mp4) {
+        const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(scaler.get(), coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    }
+    frame->format = codec->pix_fmt;
+    frame->width = codec->width;
+    frame->height = codec->height;
+    if (const int result = av_frame_get_buffer(frame.get(), 0); result < 0) {
+        return "cannot make a picture buffer: " + ErrorText(result);
+    }
+    return {};
+}
+
+std::string PictureStream::Push(const std::uint16_t* pixels, int pitchBytes) {
+    if (const int result = av_frame_make_writable(frame.get()); result < 0) {
+        return "cannot make a picture buffer: " + ErrorText(result);
+    }
+    const auto* source = reinterpret_cast<const std::uint8_t*>(pixels);
+    sws_scale(scaler.get(), &source, &pitchBytes, 0, sourceHeight, frame->data, frame->linesize);
+    frame->pts = framesPushed++;
+    return stream.Send(frame.get());
+}
+
+std::string PictureStream::Finish() { return stream.Send(nullptr); }
+
+}  // namespace vorlane::video
