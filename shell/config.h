@@ -10,6 +10,8 @@ inline constexpr std::int32_t screenHeight = 480;
 inline constexpr std::int32_t screenBitsPerPixel = 16;
 inline constexpr std::int32_t effectAreaHeight = 320;  // the warp area; as wide as the screen
 
+inline constexpr std::int32_t mixingRate = 44000;  // frames per second of the music
+
 inline constexpr std::int32_t gridColumns = screenWidth >> 3;
 inline constexpr std::int32_t gridRows = effectAreaHeight >> 3;
 

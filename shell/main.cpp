@@ -6,7 +6,9 @@
 #include "platform/run_options.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
+#include "shell/fixed_clock_run.h"
 #include "shell/scene.h"
+#include "shell/video_export.h"
 
 int main(int argc, char** argv) {
     using namespace vorlane;
@@ -23,5 +25,8 @@ int main(int argc, char** argv) {
             break;
     }
     platform::SetRunOptions(commandLine.options);
-    return RunApplication({SetupScene, RenderFrame, ReleaseScene});
+    const SceneFunctions scene{SetupScene, RenderFrame, ReleaseScene};
+    if (!commandLine.options.videoPath.empty()) return ExportVideo(scene);
+    if (commandLine.options.fixedClock) return RunOnFixedClock(scene);
+    return RunApplication(scene);
 }

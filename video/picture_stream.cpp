@@ -7,12 +7,13 @@ extern "C" {
 namespace vorlane::video {
 namespace {
 
-// H.264 keeps one colour sample for each 2 x 2 block of pixels. Doubling every pixel first gives
-// each source pixel a colour sample of its own, so the one-pixel strokes of the font and the
-// pixel art keep their colours instead of bleeding into their neighbours.
+// H.264 keeps one colour sample for each 2 x 2 block of pixels; doubling every pixel first gives
+// each source pixel one of its own, so the one-pixel strokes of the font keep their colour.
 constexpr int h264Scale = 2;
-// Visually clean at the doubled size; veryfast keeps the encoder several times faster than real time.
-constexpr char h264Preset[] = "veryfast";
+// The fastest preset, with the two tools that shrink the file most for their cost put back.
+// Without deblocking, which would only soften the pixel edges.
+constexpr char h264Preset[] = "ultrafast";
+constexpr char h264Parameters[] = "cabac=1:bframes=3";
 constexpr char h264Quality[] = "20";
 
 struct Choice {
@@ -28,7 +29,7 @@ Choice ChoiceFor(Container container) {
         case Container::Mkv:
             break;
     }
-    // Eight bits per component, expanded from RGB565 so that the top bits give the pixel back.
+    // Eight bits per component, widened from RGB565 so that the top bits give the pixel back.
     return {"ffv1", AV_PIX_FMT_0RGB32, 1};
 }
 
@@ -37,6 +38,7 @@ Choice ChoiceFor(Container container) {
 std::string PictureStream::Open(AVFormatContext* file, Container container, const PictureSettings& settings) {
     const Choice choice = ChoiceFor(container);
     if (std::string error = stream.Create(file, choice.encoder, "picture"); !error.empty()) return error;
+    sourceWidth = settings.width;
     sourceHeight = settings.height;
 
     AVCodecContext* codec = stream.codec();
@@ -49,12 +51,13 @@ std::string PictureStream::Open(AVFormatContext* file, Container container, cons
     codec->thread_count = 0;  // as many as the machine has
     AVDictionary* options = nullptr;
     if (container == Container::Mp4) {
-        // Tagged explicitly, so that players do not guess the colours from the picture's size.
+        // Tagged, so that players do not guess the colours from the picture's size.
         codec->colorspace = AVCOL_SPC_BT709;
         codec->color_primaries = AVCOL_PRI_BT709;
         codec->color_trc = AVCOL_TRC_BT709;
         codec->color_range = AVCOL_RANGE_MPEG;
         av_dict_set(&options, "preset", h264Preset, 0);
+        av_dict_set(&options, "x264-params", h264Parameters, 0);
         av_dict_set(&options, "crf", h264Quality, 0);
     } else {
         codec->thread_type = FF_THREAD_SLICE;
@@ -65,16 +68,10 @@ std::string PictureStream::Open(AVFormatContext* file, Container container, cons
     std::string error = stream.Open(&options);
     av_dict_free(&options);
     if (!error.empty()) return error;
+    if (error = OpenConverter(container); !error.empty()) return error;
 
-    scaler.reset(sws_getContext(settings.width, settings.height, AV_PIX_FMT_RGB565, codec->width, codec->height,
-                                codec->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr));
     frame.reset(av_frame_alloc());
-    if (scaler == nullptr || frame == nullptr) return "cannot convert the picture to " +
-                                                      std::string(av_get_pix_fmt_name(codec->pix_fmt));
-    if (container == Container::Mp4) {
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(scaler.get(), coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
-    }
+    if (frame == nullptr) return "out of memory";
     frame->format = codec->pix_fmt;
     frame->width = codec->width;
     frame->height = codec->height;
@@ -84,12 +81,30 @@ std::string PictureStream::Open(AVFormatContext* file, Container container, cons
     return {};
 }
 
+std::string PictureStream::OpenConverter(Container container) {
+    if (container == Container::Mp4) {
+        doubler = std::make_unique<DoubledYuvConverter>();
+        return {};
+    }
+    const AVCodecContext* codec = stream.codec();
+    scaler.reset(sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_RGB565, codec->width, codec->height,
+                                codec->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr));
+    if (scaler == nullptr) return "cannot convert the picture to " + std::string(av_get_pix_fmt_name(codec->pix_fmt));
+    return {};
+}
+
 std::string PictureStream::Push(const std::uint16_t* pixels, int pitchBytes) {
     if (const int result = av_frame_make_writable(frame.get()); result < 0) {
         return "cannot make a picture buffer: " + ErrorText(result);
     }
-    const auto* source = reinterpret_cast<const std::uint8_t*>(pixels);
-    sws_scale(scaler.get(), &source, &pitchBytes, 0, sourceHeight, frame->data, frame->linesize);
+    if (doubler != nullptr) {
+        doubler->Convert(pixels, pitchBytes, sourceWidth, sourceHeight,
+                         {frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1], frame->data[2],
+                          frame->linesize[2]});
+    } else {
+        const auto* source = reinterpret_cast<const std::uint8_t*>(pixels);
+        sws_scale(scaler.get(), &source, &pitchBytes, 0, sourceHeight, frame->data, frame->linesize);
+    }
     frame->pts = framesPushed++;
     return stream.Send(frame.get());
 }

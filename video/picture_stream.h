@@ -3,15 +3,17 @@
 // constant frame rate.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "video/doubled_yuv.h"
 #include "video/encoded_stream.h"
 #include "video/video_format.h"
 
 namespace vorlane::video {
 
 struct PictureSettings {
-    int width = 0;   // of the frames pushed
+    int width = 0;  // of the frames pushed
     int height = 0;
     AVRational frameRate{};
 };
@@ -30,11 +32,13 @@ public:
     std::string Finish();
 
 private:
-    std::string OpenEncoder(Container container, const PictureSettings& settings);
+    std::string OpenConverter(Container container);
 
     EncodedStream stream;
-    ScalerHandle scaler;
+    std::unique_ptr<DoubledYuvConverter> doubler;  // H.264's conversion
+    ScalerHandle scaler;                           // FFV1's
     FrameHandle frame;
+    int sourceWidth = 0;
     int sourceHeight = 0;
     std::int64_t framesPushed = 0;
 };

@@ -80,6 +80,7 @@ VideoEncoder::~VideoEncoder() { Abandon(); }
 
 Outcome VideoEncoder::Open(const std::string& path, const VideoSettings& settings) {
     Abandon();
+    av_log_set_level(AV_LOG_QUIET);  // failures come back as results; FFmpeg's own chatter is not wanted
     const std::optional<Container> container = ContainerForPath(path);
     if (!container) return {UnsupportedExtensionMessage(path)};
     file = std::make_unique<File>();
