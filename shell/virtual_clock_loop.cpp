@@ -2,9 +2,8 @@
 
 namespace vorlane {
 
-VirtualClockLoop::VirtualClockLoop(platform::ManualClock& clock, std::uint32_t musicStartTick,
-                                   SceneStep renderFrame)
-    : clock(clock), renderFrame(renderFrame), elapsed(clock.TickCount() - musicStartTick) {}
+VirtualClockLoop::VirtualClockLoop(platform::ManualClock& clock, std::uint32_t musicStartTick, SceneStep renderFrame)
+    : clock(clock), renderFrame(renderFrame), elapsed(clock.TickCount() - musicStartTick), seenTick(clock.TickCount()) {}
 
 bool VirtualClockLoop::RunUntil(std::int64_t ms) {
     while (!quit) {
@@ -14,13 +13,27 @@ bool VirtualClockLoop::RunUntil(std::int64_t ms) {
                 quit = true;
                 break;
             }
+            // A pass that took time itself (a frame that sleeps) is followed by the next at once,
+            // as in the real loop.
+            if (clock.TickCount() != seenTick) {
+                Follow();
+                passedNow = false;
+            }
         }
         if (elapsed >= ms) return true;
-        clock.Advance(1);
-        ++elapsed;
-        passedNow = false;
+        if (passedNow) {
+            clock.Advance(1);
+            Follow();
+            passedNow = false;
+        }
     }
     return false;
+}
+
+void VirtualClockLoop::Follow() {
+    const std::uint32_t now = clock.TickCount();
+    elapsed += static_cast<std::uint32_t>(now - seenTick);
+    seenTick = now;
 }
 
 }  // namespace vorlane

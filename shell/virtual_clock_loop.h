@@ -16,18 +16,23 @@ public:
     // scene's set-up, where the loop begins.
     VirtualClockLoop(platform::ManualClock& clock, std::uint32_t musicStartTick, SceneStep renderFrame);
 
-    // Runs the passes due up to ms milliseconds after the music started (one at the current
-    // millisecond, then one after each move of the clock). False once the quit request has been
-    // taken; the clock then stays where it was taken.
+    // Runs the passes due up to ms milliseconds after the music started: one at the current
+    // millisecond, then one after each move of the clock by a millisecond, or at once after a
+    // pass that moved it itself. False once the quit request has been taken; the clock then
+    // stays where it was taken.
     bool RunUntil(std::int64_t ms);
 
     std::int64_t Elapsed() const { return elapsed; }  // milliseconds since the music started
     int ExitCode() const { return exitCode; }         // of the quit request, once taken
 
 private:
+    // Counts in elapsed how far the clock has moved since it was last looked at.
+    void Follow();
+
     platform::ManualClock& clock;
     SceneStep renderFrame;
     std::int64_t elapsed;
+    std::uint32_t seenTick;  // the tick count elapsed was last brought up to
     bool passedNow = false;  // the pass of the current millisecond has run
     bool quit = false;
     int exitCode = 0;
