@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -87,10 +90,20 @@ Recording RecordIntro(std::int64_t seconds) {
     return recording;
 }
 
-void ReportFactor(benchmark::State& state, std::int64_t seconds, Clock::duration wall) {
+// Processor time of the whole process (every thread), in seconds.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Wall-time factors, and the processor seconds each second of video took: on a busy machine the
+// wall time says little, the processor time still tells what two free cores would manage.
+void ReportFactor(benchmark::State& state, std::int64_t seconds, Clock::duration wall, double processSeconds) {
     const double wallSeconds = std::chrono::duration<double>(wall).count();
     state.counters["realtime_x"] = static_cast<double>(seconds) / wallSeconds;
     state.counters["video_fps"] = static_cast<double>(VideoFrameCount(seconds * 1000)) / wallSeconds;
+    state.counters["cpu_s_per_video_s"] = processSeconds / static_cast<double>(seconds);
 }
 
 void BM_ExportMp4(benchmark::State& state) {
@@ -98,14 +111,16 @@ void BM_ExportMp4(benchmark::State& state) {
     for (auto _ : state) {
         platform::SetRunOptions(ExportOptions(seconds));
         renderTime = {};
+        const double startCpu = ProcessSeconds();
         const Clock::time_point start = Clock::now();
         const int exitCode = ExportVideo({SetupScene, TimedRenderFrame, ReleaseScene});
         const Clock::duration wall = Clock::now() - start;
+        const double cpu = ProcessSeconds() - startCpu;
         state.SetIterationTime(std::chrono::duration<double>(wall).count());
         if (exitCode != 0) state.SkipWithError("the export failed");
-        ReportFactor(state, seconds, wall);
-        state.counters["render_share_pct"] = 100.0 * std::chrono::duration<double>(renderTime).count() /
-                                             std::chrono::duration<double>(wall).count();
+        ReportFactor(state, seconds, wall, cpu);
+        // Of the processor time: RenderFrame runs on the main thread, the encoder on all.
+        state.counters["render_share_pct"] = 100.0 * std::chrono::duration<double>(renderTime).count() / cpu;
     }
     std::remove(outputPath.c_str());
 }
@@ -116,6 +131,7 @@ void BM_EncoderAloneMp4(benchmark::State& state) {
     const Recording recording = RecordIntro(seconds);
     const std::size_t framePixels = static_cast<std::size_t>(screenWidth) * screenHeight;
     for (auto _ : state) {
+        const double startCpu = ProcessSeconds();
         const Clock::time_point start = Clock::now();
         video::VideoEncoder encoder;
         bool ok = encoder.Open(outputPath, {screenWidth, screenHeight, 1000, static_cast<int>(videoFrameMs),
@@ -136,9 +152,10 @@ void BM_EncoderAloneMp4(benchmark::State& state) {
         }
         ok = ok && encoder.Finish().Ok();
         const Clock::duration wall = Clock::now() - start;
+        const double cpu = ProcessSeconds() - startCpu;
         state.SetIterationTime(std::chrono::duration<double>(wall).count());
         if (!ok) state.SkipWithError("the encoder failed");
-        ReportFactor(state, seconds, wall);
+        ReportFactor(state, seconds, wall, cpu);
     }
     std::remove(outputPath.c_str());
 }
@@ -166,9 +183,11 @@ void BM_ExportMemory(benchmark::State& state) {
             }
         });
         platform::SetRunOptions(ExportOptions(seconds));
+        const double startCpu = ProcessSeconds();
         const Clock::time_point start = Clock::now();
         const int exitCode = ExportVideo({SetupScene, RenderFrame, ReleaseScene});
         const Clock::duration wall = Clock::now() - start;
+        const double cpu = ProcessSeconds() - startCpu;
         done = true;
         sampler.join();
         state.SetIterationTime(std::chrono::duration<double>(wall).count());
@@ -176,7 +195,7 @@ void BM_ExportMemory(benchmark::State& state) {
             state.SkipWithError("the export failed");
             break;
         }
-        ReportFactor(state, seconds, wall);
+        ReportFactor(state, seconds, wall, cpu);
         // Past the set-up, at a tenth, half and nine tenths of the way, and the most seen.
         const auto at = [&](double part) { return samples[static_cast<std::size_t>(part * (samples.size() - 1))]; };
         state.counters["rss_10pct_MB"] = at(0.1);
