@@ -10,11 +10,12 @@ namespace {
 // H.264 keeps one colour sample for each 2 x 2 block of pixels; doubling every pixel first gives
 // each source pixel one of its own, so the one-pixel strokes of the font keep their colour.
 constexpr int h264Scale = 2;
-// The fastest preset, with the two tools that shrink the file most for their cost put back.
-// Without deblocking, which would only soften the pixel edges.
+// The fastest preset (which also leaves out the deblocking that would soften the pixel edges),
+// with the two tools that shrink the file most for their cost put back: about 6.7 Mbit/s for the
+// intro at 0.4 processor seconds per second of video.
 constexpr char h264Preset[] = "ultrafast";
 constexpr char h264Parameters[] = "cabac=1:bframes=3";
-constexpr char h264Quality[] = "20";
+constexpr char h264Quality[] = "22";
 
 struct Choice {
     const char* encoder;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -104,6 +105,9 @@ void ReportFactor(benchmark::State& state, std::int64_t seconds, Clock::duration
     state.counters["realtime_x"] = static_cast<double>(seconds) / wallSeconds;
     state.counters["video_fps"] = static_cast<double>(VideoFrameCount(seconds * 1000)) / wallSeconds;
     state.counters["cpu_s_per_video_s"] = processSeconds / static_cast<double>(seconds);
+    std::error_code unknown;
+    const auto bytes = std::filesystem::file_size(outputPath, unknown);
+    if (!unknown) state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
 void BM_ExportMp4(benchmark::State& state) {
