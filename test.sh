@@ -16,7 +16,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
 jobs="$(nproc)"
-threading_tests=(tests/music/output_test tests/music/music_player_test tests/platform/audio_test)
+threading_tests=(tests/audio/output_test tests/audio/music_player_test tests/music/engine_test tests/platform/audio_test)
 
 release() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -4,7 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include "effects/memory_file.h"
+#include "platform/byte_reader.h"
+#include "platform/memory_file.h"
 #include "effects/pixel_tables.h"
 #include "effects/resource_stream.h"
 
@@ -25,28 +26,20 @@ struct BmpHeader {
     std::uint32_t coloursUsed;
 };
 
-std::uint16_t Le16(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-std::uint32_t Le32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
 // Both headers, or nothing when the file is shorter than they are.
 template <class Reader>
 std::optional<BmpHeader> ReadHeader(Reader& stream) {
     std::uint8_t bytes[fileHeaderBytes + infoHeaderBytes] = {};
     if (stream.Read(bytes, sizeof bytes) != static_cast<std::int32_t>(sizeof bytes)) return std::nullopt;
+    const platform::ByteReader fields{bytes};
     return BmpHeader{
-        .type = Le16(bytes + 0),
-        .width = static_cast<std::int32_t>(Le32(bytes + 18)),
-        .height = static_cast<std::int32_t>(Le32(bytes + 22)),
-        .planes = Le16(bytes + 26),
-        .bitCount = Le16(bytes + 28),
-        .compression = Le32(bytes + 30),
-        .coloursUsed = Le32(bytes + 46),
+        .type = static_cast<std::uint16_t>(fields.U16(0)),
+        .width = static_cast<std::int32_t>(fields.U32(18)),
+        .height = static_cast<std::int32_t>(fields.U32(22)),
+        .planes = static_cast<std::uint16_t>(fields.U16(26)),
+        .bitCount = static_cast<std::uint16_t>(fields.U16(28)),
+        .compression = fields.U32(30),
+        .coloursUsed = fields.U32(46),
     };
 }
 

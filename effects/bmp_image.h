@@ -1,5 +1,7 @@
 #pragma once
 // Uncompressed BMP pictures read out of the program's own resources of type "BMP".
+// A second BMP decoder beside platform/bitmap.h on purpose: this one keeps the palette indices the
+// warp samples by; the platform's turns every pixel into RGB565 for stretched copies to surfaces.
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/bitmap.h"
+
 namespace vorlane {
 
 std::array<std::uint32_t, 256> redTable{};
@@ -9,10 +11,8 @@ std::array<std::uint32_t, 256> greenTable{};
 std::array<std::uint32_t, 256> blueTable{};
 
 int PackRgb565(int red, int green, int blue) {
-    red = std::clamp(red, 0, 255);
-    green = std::clamp(green, 0, 255);
-    blue = std::clamp(blue, 0, 255);
-    return (red & 0xF8) * 256 | (green & 0xFC) * 8 | blue / 8;
+    const auto component = [](int value) { return static_cast<std::uint32_t>(std::clamp(value, 0, 255)); };
+    return platform::ReduceToRgb565(component(red) << 16 | component(green) << 8 | component(blue));
 }
 
 void BuildPixelTables() {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "effects/memory_file.h"
+#include "platform/memory_file.h"
 
 namespace vorlane {
 

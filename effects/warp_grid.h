@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <span>
 
-#include "shell/config.h"
-
 namespace vorlane {
 
 inline constexpr int warpBlockShift = 3;  // 8 x 8-pixel blocks; the corner steps divide by the same 8
 inline constexpr int warpBlockSize = 1 << warpBlockShift;
-static_assert(gridColumns == screenWidth >> warpBlockShift && gridRows == effectAreaHeight >> warpBlockShift);
+// The area the grid covers: as wide as the screen, the 320 rows between the logos.
+inline constexpr std::int32_t warpAreaWidth = 640;
+inline constexpr std::int32_t warpAreaHeight = 320;
+inline constexpr std::int32_t gridColumns = warpAreaWidth >> warpBlockShift;
+inline constexpr std::int32_t gridRows = warpAreaHeight >> warpBlockShift;
 inline constexpr int gridPointsPerRow = gridColumns + 1;
 inline constexpr std::size_t warpGridPoints = std::size_t{gridPointsPerRow} * (gridRows + 1);
 

@@ -1,5 +1,6 @@
 // Writes the fuzz targets' seed inputs, small valid files made by our own writers:
-// `fuzz_seeds DIR` fills DIR/xm_loader, DIR/bmp_image and DIR/text_pager.
+// `fuzz_seeds DIR` fills DIR/xm_loader, DIR/bmp_image, DIR/text_pager, DIR/xm_effect_scan (the XM
+// seeds again) and DIR/wav_reader.
 
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wav_writer.h"
 #include "tools/artgen/art_assets.h"
 #include "tools/artgen/bmp_writer.h"
 #include "tools/xmwriter/xm_writer.h"
@@ -253,6 +255,16 @@ bool WritePagerSeeds(const fs::path& folder) {
            Save(folder, "lines", PagerInput("one\ntwo\n\nthree ~\x7f\x80\xff\r9end"));
 }
 
+// Stereo 16-bit files as xmrender writes them: a few frames, and none.
+bool WriteWavSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::vector<std::int16_t> values = {0, -32768, 32767, 1200, -1200, 7, 300, -300};
+    platform::WavWriter frames;
+    platform::WavWriter empty;
+    return frames.Open((folder / "frames.wav").string(), 44000) && frames.Write(values) && frames.Close() &&
+           empty.Open((folder / "empty.wav").string(), 48000) && empty.Close();
+}
+
 }  // namespace
 }  // namespace vorlane
 
@@ -263,7 +275,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path root = argv[1];
     if (!vorlane::WriteXmSeeds(root / "xm_loader") || !vorlane::WriteBmpSeeds(root / "bmp_image") ||
-        !vorlane::WritePagerSeeds(root / "text_pager")) {
+        !vorlane::WritePagerSeeds(root / "text_pager") || !vorlane::WriteXmSeeds(root / "xm_effect_scan") ||
+        !vorlane::WriteWavSeeds(root / "wav_reader")) {
         std::fprintf(stderr, "fuzz_seeds: cannot write the seeds under %s\n", argv[1]);
         return 1;
     }

@@ -1,23 +1,23 @@
 // Feeds arbitrary bytes to the XM loader as a module in memory and plays whatever it accepts for
-// two seconds through the block fill, the way the intro's output renders it. Any read outside the
+// two seconds through one engine, block by block as the intro's output renders it. Any read outside the
 // song model is the sanitizers' to catch; a mix value that is not finite stops the run here.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
-#include <limits>
 #include <memory>
+#include <span>
+#include <vector>
 
-#include "effects/memory_file.h"
-#include "music/module_source.h"
-#include "music/output.h"
+#include "music/engine.h"
 #include "music/xm_loader.h"
 
 namespace vorlane {
 namespace {
 
 constexpr std::int32_t fuzzMixRate = 44000;
+constexpr std::int32_t playedBlocks = 100;
 
 void RequireFiniteMix(std::span<const float> mix) {
     for (const float value : mix) {
@@ -28,17 +28,16 @@ void RequireFiniteMix(std::span<const float> mix) {
     }
 }
 
-// One whole ring: 100 blocks of 20 ms.
-void PlayTwoSeconds(Song& song) {
-    if (BeginRender(&song) == 0) {
-        return;
+// Two seconds, block by block: 100 blocks of 20 ms. Every input gets a fresh engine, so that one
+// input never plays another's samples.
+void PlayTwoSeconds(const Song& song) {
+    Engine engine(fuzzMixRate);
+    engine.Start(song);
+    std::vector<float> mix(static_cast<std::size_t>(engine.blockLength) * 2);
+    for (int block = 0; block < playedBlocks; ++block) {
+        engine.RenderFloat(mix);
+        RequireFiniteMix(mix);
     }
-    do {
-        const std::int32_t block = blockIndex;
-        FillBlock();
-        RequireFiniteMix(MixBlock(block));
-    } while (blockIndex != 0);
-    EndRender();
 }
 
 }  // namespace
@@ -46,17 +45,9 @@ void PlayTwoSeconds(Song& song) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vorlane;
-    if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        return 0;
-    }
-    InstallResourceCallbacks();  // the read, seek and tell hooks serve any MemoryFile
-    // Every input starts from silent voices, so that one input never plays another's samples.
-    ConfigureOutput(fuzzMixRate);
-    MemoryFile cursor{.length = static_cast<std::int32_t>(size), .position = 0, .data = data};
-    ModuleSource source{&cursor};
-    auto song = std::make_unique<Song>();
-    if (LoadXm(*song, &source) == 1) {
-        PlayTwoSeconds(*song);
+    const LoadResult loaded = LoadXm(std::span<const std::uint8_t>(data, size));
+    if (loaded.song != nullptr) {
+        PlayTwoSeconds(*loaded.song);
     }
     return 0;
 }

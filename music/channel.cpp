@@ -17,15 +17,6 @@ std::int32_t AmigaNotePeriod(std::int32_t semitonesBelowTop) {
 
 }  // namespace
 
-void ResetChannels(int count) {
-    const int used = std::clamp(count, 0, maxChannels);
-    for (int i = 0; i < used; ++i) {
-        channels[i] = Channel{};
-        channels[i].voice = &voices[i];
-        channels[i].index = i;
-    }
-}
-
 SampleLookup LookUpSample(const Song& song, const Channel& channel) {
     if (!song.instruments || channel.instrument >= song.instrumentCount) {
         return {&emptyInstrument, &emptySample};

@@ -69,12 +69,6 @@ struct Channel {
     std::uint8_t tremorOffTicks = 0;
 };
 
-// Pattern channel i drives voices[i]; only the first Song::channelCount records are used.
-inline std::array<Channel, maxChannels> channels{};
-
-// Clears the first count channel records (at most maxChannels) and wires channel i to voice i.
-void ResetChannels(int count);
-
 struct SampleLookup {
     const Instrument* instrument;
     const Sample* sample;

@@ -125,17 +125,17 @@ bool HandleBoundary(Voice& voice, const Sample& sample, std::int64_t& p) {
 }
 
 // Sets up a new ramp unless the running one still aims at the voice's target gains.
-void PrepareRamp(Voice& voice) {
+void PrepareRamp(Voice& voice, const RampSettings& ramp) {
     if (voice.rampFramesLeft > 0 && voice.leftVolume == voice.rampTargetLeft &&
         voice.rightVolume == voice.rampTargetRight) {
         return;
     }
     voice.rampTargetLeft = voice.leftVolume;
     voice.rampTargetRight = voice.rightVolume;
-    voice.rampStepLeft = static_cast<float>(voice.leftVolume - voice.currentLeft) * gainUnit * invRampLength;
-    voice.rampStepRight = static_cast<float>(voice.rightVolume - voice.currentRight) * gainUnit * invRampLength;
+    voice.rampStepLeft = static_cast<float>(voice.leftVolume - voice.currentLeft) * gainUnit * ramp.invRampLength;
+    voice.rampStepRight = static_cast<float>(voice.rightVolume - voice.currentRight) * gainUnit * ramp.invRampLength;
     const bool changes = voice.leftVolume != voice.currentLeft || voice.rightVolume != voice.currentRight;
-    voice.rampFramesLeft = changes ? rampLength : 0;
+    voice.rampFramesLeft = changes ? ramp.rampLength : 0;
 }
 
 std::uint8_t GainByte(float gain) {
@@ -143,7 +143,7 @@ std::uint8_t GainByte(float gain) {
     return static_cast<std::uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
 }
 
-void MixVoice(Voice& voice, float* out, std::int32_t framesLeft) {
+void MixVoice(Voice& voice, const RampSettings& rampSettings, float* out, std::int32_t framesLeft) {
     const Sample& sample = *voice.sample;
     const std::int16_t* data = sample.data.get();
     const std::uint64_t step = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(voice.step)) << 32) |
@@ -162,7 +162,7 @@ void MixVoice(Voice& voice, float* out, std::int32_t framesLeft) {
             atBoundary = true;
         }
 
-        PrepareRamp(voice);
+        PrepareRamp(voice, rampSettings);
         const bool ramp = voice.rampFramesLeft > 0;
         const std::int32_t planned = seg;
         if (ramp) {
@@ -223,18 +223,20 @@ __m128 LimitToPcm16(__m128 values) {
 
 }  // namespace
 
-void ConfigureRamp(std::int32_t mixRate) {
-    rampLength = static_cast<std::int32_t>(std::int64_t{mixRate} * 128 / 44100);
-    invRampLength = rampLength > 0 ? 1.0f / static_cast<float>(rampLength) : 0.0f;
+RampSettings RampFor(std::int32_t mixRate) {
+    RampSettings ramp;
+    ramp.rampLength = static_cast<std::int32_t>(std::int64_t{mixRate} * 128 / 44100);
+    ramp.invRampLength = ramp.rampLength > 0 ? 1.0f / static_cast<float>(ramp.rampLength) : 0.0f;
+    return ramp;
 }
 
-void MixVoices(float* frames, std::int32_t frameCount) {
+void MixVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount) {
     if (frameCount < 1) {
         return;
     }
     for (int v = 0; v < mixedVoiceCount; ++v) {
         if (voices[v].sample) {
-            MixVoice(voices[v], frames, frameCount);
+            MixVoice(voices[v], ramp, frames, frameCount);
         }
     }
 }

@@ -1,22 +1,26 @@
 #pragma once
 // The voice mixer: adds the first mixedVoiceCount voices into float stereo frames (left, right;
-// full scale 32767) and converts finished frames to 16-bit PCM. Not re-entrant.
+// full scale 32767) and converts finished frames to 16-bit PCM.
 
 #include <cstdint>
 
+#include "music/voice.h"
+
 namespace vorlane {
 
-// Frames over which a gain change is spread, and its inverse; set by ConfigureRamp.
-inline std::int32_t rampLength = 0;
-inline float invRampLength = 0.0f;
+// Frames over which a gain change is spread, and its inverse.
+struct RampSettings {
+    std::int32_t rampLength = 0;
+    float invRampLength = 0.0f;
+};
 
 // rampLength = mixRate x 128 / 44100 (integer division), invRampLength = 1 / rampLength.
-void ConfigureRamp(std::int32_t mixRate);
+RampSettings RampFor(std::int32_t mixRate);
 
-// Adds voices 0..mixedVoiceCount-1, in order, into frameCount frames; nothing for frameCount < 1.
+// Adds voices[0..mixedVoiceCount-1], in order, into frameCount frames; nothing for frameCount < 1.
 // Moves positions, handles loops, runs gain ramps, and clears `sample` of a voice whose
 // unlooped sample runs out.
-void MixVoices(float* frames, std::int32_t frameCount);
+void MixVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount);
 
 // Writes 2 x frameCount values, each the nearest integer (halves to even) limited to 16 bits.
 // Nothing happens for frameCount <= 0 or a null pointer.

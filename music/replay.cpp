@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "music/effect_numbers.h"
+#include "music/instrument_modulators.h"
 #include "music/replay_position.h"
 #include "music/row_effects.h"
 #include "music/tick_effects.h"
@@ -12,7 +14,9 @@ namespace vorlane {
 namespace {
 
 bool IsPortamentoRow(const NoteCell& cell) {
-    return cell.effect == 3 || cell.effect == 5 || cell.volume >= 0xF0;
+    const auto effect = static_cast<Effect>(cell.effect);
+    return effect == Effect::TonePortamento || effect == Effect::TonePortamentoVolumeSlide ||
+           VolumeColumnOf(cell.volume) == VolumeColumn::TonePortamentoWithSpeed;
 }
 
 // The order after the last: the restart position when it lies inside the song, else order 0.
@@ -21,7 +25,8 @@ std::int32_t RestartOrder(const Song& song) {
     return restart >= 0 && restart < PlayedSongLength(song) ? restart : 0;
 }
 
-void ProcessChannelRow(Song& song, Channel& channel, const NoteCell& cell, bool& rowJumped) {
+void ProcessChannelRow(Engine& engine, Channel& channel, const NoteCell& cell, bool& rowJumped) {
+    const Song& song = *engine.song;
     const bool portamento = IsPortamentoRow(cell);
     const bool hasNote = cell.note != 0 && cell.note != KeyOffNote;
     if (cell.instrument != 0 && !portamento) {
@@ -34,7 +39,7 @@ void ProcessChannelRow(Song& song, Channel& channel, const NoteCell& cell, bool&
     const Sample& sample = *lookup.sample;
     const Instrument& instrument = *lookup.instrument;
 
-    if (channel.lastEffect == 7 && cell.effect != 7) {
+    if (static_cast<Effect>(channel.lastEffect) == Effect::Tremolo && static_cast<Effect>(cell.effect) != Effect::Tremolo) {
         channel.volume += channel.volumeDelta;  // the last tremolo offset stays
     }
     channel.volumeDelta = 0;
@@ -56,30 +61,31 @@ void ProcessChannelRow(Song& song, Channel& channel, const NoteCell& cell, bool&
     if (cell.volume != 0) {
         ApplyVolumeColumn(channel, cell.volume);
     }
-    if (cell.note == KeyOffNote || cell.effect == 20) {
+    if (cell.note == KeyOffNote || static_cast<Effect>(cell.effect) == Effect::KeyOff) {
         channel.keyOff = 1;
     }
     StepEnvelopes(channel, instrument);
-    if (!(instrument.volumeFlags & EnvelopeOn) && channel.keyOff == 1) {
+    if (!(instrument.volumeEnvelope.flags & EnvelopeOn) && channel.keyOff == 1) {
         channel.volumeEnvelopeState.value = 0;  // without an envelope a release silences at once
     }
     StepFadeout(channel, instrument);
-    ApplyRowEffect(song, channel, lookup, cell, rowJumped);
+    ApplyRowEffect(engine, channel, lookup, cell, rowJumped);
     AutoVibratoStep(channel, instrument);
-    UpdateVoice(channel, sample, song);
+    UpdateVoice(channel, sample, engine);
 }
 
-void DecideNextRow(Song& song) {
-    if (song.nextRow != -1) {
+void DecideNextRow(Engine& engine) {
+    if (engine.nextRow != -1) {
         return;
     }
-    song.nextRow = song.row + 1;
-    if (song.nextRow >= RowCountAtOrder(song, song.order)) {
-        song.nextOrder = song.order + 1;
-        if (song.nextOrder >= PlayedSongLength(song)) {
-            song.nextOrder = RestartOrder(song);
+    const Song& song = *engine.song;
+    engine.nextRow = engine.row + 1;
+    if (engine.nextRow >= RowCountAtOrder(song, engine.order)) {
+        engine.nextOrder = engine.order + 1;
+        if (engine.nextOrder >= PlayedSongLength(song)) {
+            engine.nextOrder = RestartOrder(song);
         }
-        song.nextRow = 0;
+        engine.nextRow = 0;
     }
 }
 
@@ -110,85 +116,39 @@ void ApplyInstrumentDefaults(Channel& channel, const Sample& sample) {
     channel.flags |= Channel::Volume | Channel::Panning;
 }
 
-void ApplyVolumeColumn(Channel& channel, std::uint8_t volumeByte) {
-    const std::int32_t x = volumeByte & 0x0F;
-    switch (volumeByte >> 4) {
-        case 0x1: case 0x2: case 0x3: case 0x4:
-            channel.volume = volumeByte - 0x10;
-            channel.flags |= Channel::Volume;
-            break;
-        case 0x5:
-            if (volumeByte == 0x50) {
-                channel.volume = 64;
-                channel.flags |= Channel::Volume;
-            }
-            break;
-        case 0x6: case 0x8:
-            VolumeColumnVolumeSlide(channel, -x);
-            break;
-        case 0x7: case 0x9:
-            VolumeColumnVolumeSlide(channel, x);
-            break;
-        case 0xA:
-            channel.vibratoSpeed = static_cast<std::uint8_t>(x);
-            break;
-        case 0xB:
-            channel.vibratoDepth = static_cast<std::uint8_t>(x);
-            break;
-        case 0xC:
-            channel.panning = 16 * x;
-            channel.flags |= Channel::Panning;
-            break;
-        case 0xD:
-            VolumeColumnPanningSlide(channel, -x);
-            break;
-        case 0xE:
-            VolumeColumnPanningSlide(channel, x);
-            break;
-        case 0xF:
-            if (x != 0) {
-                channel.tonePortaSpeed = static_cast<std::uint8_t>(16 * x);
-            }
-            channel.targetPeriod = channel.notePeriod;
-            channel.flags &= static_cast<std::uint8_t>(~Channel::Trigger);
-            break;
-        default:
-            break;
-    }
-}
-
-void ProcessRow(Song& song) {
-    song.nextOrder = -1;
-    song.nextRow = -1;
+void ProcessRow(Engine& engine) {
+    engine.nextOrder = -1;
+    engine.nextRow = -1;
     bool rowJumped = false;
-    const RowCells row(song);
+    const Song& song = *engine.song;
+    const RowCells row(song, engine.order, engine.row);
     const int count = PlayedChannelCount(song);
     for (int i = 0; i < count; ++i) {
-        ProcessChannelRow(song, channels[i], row[i], rowJumped);
+        ProcessChannelRow(engine, engine.channels[i], row[i], rowJumped);
     }
 }
 
-void ReplayTick(Song& song) {
-    if (song.tick != 0) {
-        ProcessTickEffects(song);
+void ReplayTick(Engine& engine) {
+    if (engine.tick != 0) {
+        ProcessTickEffects(engine);
     } else {
-        if (song.nextOrder >= 0) {
-            song.order = song.nextOrder;
+        if (engine.nextOrder >= 0) {
+            engine.order = engine.nextOrder;
         }
-        if (song.nextRow >= 0) {
-            song.row = song.nextRow;
+        if (engine.nextRow >= 0) {
+            engine.row = engine.nextRow;
         }
         // A break can name a row the pattern it lands in does not have: play its first row.
-        if (song.row >= RowCountAtOrder(song, song.order)) {
-            song.row = 0;
+        if (engine.row >= RowCountAtOrder(*engine.song, engine.order)) {
+            engine.row = 0;
         }
-        ProcessRow(song);
-        DecideNextRow(song);
+        ProcessRow(engine);
+        DecideNextRow(engine);
     }
-    song.tick += 1;
-    if (song.tick >= song.speed + song.patternDelay) {
-        song.patternDelay = 0;
-        song.tick = 0;
+    engine.tick += 1;
+    if (engine.tick >= engine.speed + engine.patternDelay) {
+        engine.patternDelay = 0;
+        engine.tick = 0;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "music/channel.h"
+#include "music/engine.h"
 #include "music/song.h"
 
 namespace vorlane {
@@ -13,17 +14,14 @@ namespace vorlane {
 // Cell note for a key-off.
 inline constexpr std::uint8_t KeyOffNote = 255;
 
-// Advances the replay by one tick: the song's tick handler.
-void ReplayTick(Song& song);
+// Advances the engine's replay by one tick: the song's tick handler.
+void ReplayTick(Engine& engine);
 
 // Tick 0 of the current row, for every played channel.
-void ProcessRow(Song& song);
+void ProcessRow(Engine& engine);
 
 // The resets an instrument number in a cell causes: the sample's volume and panning, envelopes,
 // fadeout, release, and the vibrato, tremolo, tremor and instrument vibrato phases.
 void ApplyInstrumentDefaults(Channel& channel, const Sample& sample);
-
-// Tick-0 action of a non-zero volume-column byte.
-void ApplyVolumeColumn(Channel& channel, std::uint8_t volumeByte);
 
 }  // namespace vorlane

@@ -27,11 +27,10 @@ std::int32_t RowCountAtOrder(const Song& song, std::int32_t order) {
     return pattern ? pattern->rowCount : absentPatternRows;
 }
 
-RowCells::RowCells(const Song& song) {
-    const Pattern* pattern = PatternAtOrder(song, song.order);
-    if (pattern && pattern->cells && song.row >= 0 && song.row < pattern->rowCount &&
-        song.channelCount > 0) {
-        cells_ = &pattern->cells[static_cast<std::size_t>(song.row) * song.channelCount];
+RowCells::RowCells(const Song& song, std::int32_t order, std::int32_t row) {
+    const Pattern* pattern = PatternAtOrder(song, order);
+    if (pattern && pattern->cells && row >= 0 && row < pattern->rowCount && song.channelCount > 0) {
+        cells_ = &pattern->cells[static_cast<std::size_t>(row) * song.channelCount];
     }
 }
 

@@ -21,11 +21,10 @@ const Pattern* PatternAtOrder(const Song& song, std::int32_t order);
 // Rows of the pattern at order; a missing pattern counts as 64 empty rows.
 std::int32_t RowCountAtOrder(const Song& song, std::int32_t order);
 
-// The cells of the row Song::order and Song::row name; a row the song does not have reads as
-// empty cells.
+// The cells of row `row` at order `order`; a row the song does not have reads as empty cells.
 class RowCells {
 public:
-    explicit RowCells(const Song& song);
+    RowCells(const Song& song, std::int32_t order, std::int32_t row);
     const NoteCell& operator[](int channel) const;
 
 private:

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "music/output.h"
 #include "music/replay_position.h"
-#include "music/tick_effects.h"
+#include "music/effect_numbers.h"
+#include "music/instrument_modulators.h"
+#include "music/modulators.h"
 
 namespace vorlane {
 
@@ -13,9 +14,7 @@ namespace {
 constexpr std::uint8_t kNotePortamentoFlags = Channel::Trigger | Channel::Pitch;
 
 void SampleOffset(Channel& channel, const Sample& sample, std::uint8_t parameter) {
-    if (parameter != 0) {
-        channel.offsetMemory = parameter;
-    }
+    Remember(channel.offsetMemory, parameter);
     const std::int32_t offset = 256 * channel.offsetMemory;
     const std::uint64_t loopEnd = std::uint64_t{sample.loopStart} + sample.loopLength;
     if (static_cast<std::uint64_t>(offset) < loopEnd) {
@@ -26,20 +25,20 @@ void SampleOffset(Channel& channel, const Sample& sample, std::uint8_t parameter
     }
 }
 
-void PositionJump(Song& song, std::uint8_t parameter, bool& rowJumped) {
-    song.nextRow = 0;
-    song.nextOrder = parameter < PlayedSongLength(song) ? parameter : 0;
+void PositionJump(Engine& engine, std::uint8_t parameter, bool& rowJumped) {
+    engine.nextRow = 0;
+    engine.nextOrder = parameter < PlayedSongLength(*engine.song) ? parameter : 0;
     rowJumped = true;
 }
 
-void PatternBreak(Song& song, std::uint8_t parameter, bool rowJumped) {
+void PatternBreak(Engine& engine, std::uint8_t parameter, bool rowJumped) {
     const std::int32_t row = 10 * (parameter >> 4) + (parameter & 0x0F);
-    song.nextRow = row > 63 ? 0 : row;
+    engine.nextRow = row > 63 ? 0 : row;
     if (!rowJumped) {
-        song.nextOrder = song.order + 1;
+        engine.nextOrder = engine.order + 1;
     }
-    if (song.nextOrder >= PlayedSongLength(song)) {
-        song.nextOrder = 0;
+    if (engine.nextOrder >= PlayedSongLength(*engine.song)) {
+        engine.nextOrder = 0;
     }
 }
 
@@ -47,15 +46,11 @@ void ExtraFinePortamento(Channel& channel, std::uint8_t parameter) {
     const std::uint8_t amount = parameter & 0x0F;
     switch (parameter >> 4) {
         case 1:
-            if (amount != 0) {
-                channel.extraFineUpMemory = amount;
-            }
+            Remember(channel.extraFineUpMemory, amount);
             channel.period = AddSaturated(channel.period, -channel.extraFineUpMemory);
             break;
         case 2:
-            if (amount != 0) {
-                channel.extraFineDownMemory = amount;
-            }
+            Remember(channel.extraFineDownMemory, amount);
             channel.period = AddSaturated(channel.period, channel.extraFineDownMemory);
             break;
         default:
@@ -66,11 +61,11 @@ void ExtraFinePortamento(Channel& channel, std::uint8_t parameter) {
 }  // namespace
 
 void SetEnvelopePosition(Channel& channel, const Instrument& instrument, std::uint8_t position) {
-    const std::int32_t count = std::min<std::int32_t>(instrument.volumePointCount, maxEnvelopePoints);
-    if (!(instrument.volumeFlags & EnvelopeOn) || count == 0) {
+    const std::int32_t count = std::min<std::int32_t>(instrument.volumeEnvelope.pointCount, maxEnvelopePoints);
+    if (!(instrument.volumeEnvelope.flags & EnvelopeOn) || count == 0) {
         return;
     }
-    const auto& points = instrument.volumeEnvelope;
+    const auto& points = instrument.volumeEnvelope.points;
     EnvelopeState& envelope = channel.volumeEnvelopeState;
     if (position > points[count - 1].x) {
         envelope.point = count - 1;
@@ -95,120 +90,142 @@ void SetEnvelopePosition(Channel& channel, const Instrument& instrument, std::ui
     }
 }
 
-void ApplyRowEffect(Song& song, Channel& channel, const SampleLookup& lookup, const NoteCell& cell,
+void ApplyVolumeColumn(Channel& channel, std::uint8_t volumeByte) {
+    const std::int32_t x = volumeByte & 0x0F;
+    if (IsSetVolume(volumeByte)) {
+        channel.volume = volumeByte - 0x10;
+        channel.flags |= Channel::Volume;
+        return;
+    }
+    switch (VolumeColumnOf(volumeByte)) {
+        case VolumeColumn::VolumeSlideDown:
+        case VolumeColumn::FineVolumeSlideDown:
+            VolumeColumnVolumeSlide(channel, -x);
+            break;
+        case VolumeColumn::VolumeSlideUp:
+        case VolumeColumn::FineVolumeSlideUp:
+            VolumeColumnVolumeSlide(channel, x);
+            break;
+        case VolumeColumn::SetVibratoSpeed:
+            channel.vibratoSpeed = static_cast<std::uint8_t>(x);
+            break;
+        case VolumeColumn::VibratoWithDepth:
+            channel.vibratoDepth = static_cast<std::uint8_t>(x);
+            break;
+        case VolumeColumn::SetPanningPosition:
+            channel.panning = 16 * x;
+            channel.flags |= Channel::Panning;
+            break;
+        case VolumeColumn::PanningSlideLeft:
+            VolumeColumnPanningSlide(channel, -x);
+            break;
+        case VolumeColumn::PanningSlideRight:
+            VolumeColumnPanningSlide(channel, x);
+            break;
+        case VolumeColumn::TonePortamentoWithSpeed:
+            if (x != 0) {
+                channel.tonePortaSpeed = static_cast<std::uint8_t>(16 * x);
+            }
+            channel.targetPeriod = channel.notePeriod;
+            channel.flags &= static_cast<std::uint8_t>(~Channel::Trigger);
+            break;
+        default:
+            break;
+    }
+}
+
+void ApplyRowEffect(Engine& engine, Channel& channel, const SampleLookup& lookup, const NoteCell& cell,
                     bool& rowJumped) {
     const std::uint8_t p = cell.parameter;
     const std::uint8_t hi = p >> 4;
     const std::uint8_t lo = p & 0x0F;
-    switch (cell.effect) {
-        case 1:
-            if (p != 0) {
-                channel.portaUpSpeed = p;
-            }
+    switch (static_cast<Effect>(cell.effect)) {
+        case Effect::PortamentoUp:
+            Remember(channel.portaUpSpeed, p);
             break;
-        case 2:
-            if (p != 0) {
-                channel.portaDownSpeed = p;
-            }
+        case Effect::PortamentoDown:
+            Remember(channel.portaDownSpeed, p);
             break;
-        case 3:
-            if (p != 0) {
-                channel.tonePortaSpeed = p;
-            }
+        case Effect::TonePortamento:
+            Remember(channel.tonePortaSpeed, p);
             channel.targetPeriod = channel.notePeriod;
             channel.flags &= static_cast<std::uint8_t>(~kNotePortamentoFlags);
             break;
-        case 4:
-            if (hi != 0) {
-                channel.vibratoSpeed = hi;
-            }
-            if (lo != 0) {
-                channel.vibratoDepth = lo;
-            }
+        case Effect::Vibrato:
+            Remember(channel.vibratoSpeed, hi);
+            Remember(channel.vibratoDepth, lo);
             VibratoStep(channel);
             break;
-        case 5:
+        case Effect::TonePortamentoVolumeSlide:
             channel.targetPeriod = channel.notePeriod;
-            if (p != 0) {
-                channel.volumeSlideMemory = p;
-            }
+            Remember(channel.volumeSlideMemory, p);
             channel.flags &= static_cast<std::uint8_t>(~kNotePortamentoFlags);
             break;
-        case 6:
-            if (p != 0) {
-                channel.volumeSlideMemory = p;
-            }
+        case Effect::VibratoVolumeSlide:
+            Remember(channel.volumeSlideMemory, p);
             VibratoStep(channel);
             break;
-        case 7:
-            if (hi != 0) {
-                channel.tremoloSpeed = hi;
-            }
-            if (lo != 0) {
-                channel.tremoloDepth = lo;
-            }
+        case Effect::Tremolo:
+            Remember(channel.tremoloSpeed, hi);
+            Remember(channel.tremoloDepth, lo);
             break;
-        case 8:
+        case Effect::SetPanning:
             channel.panning = p;
             channel.flags |= Channel::Panning;
             break;
-        case 9:
+        case Effect::SampleOffset:
             SampleOffset(channel, *lookup.sample, p);
             break;
-        case 10:
-            if (p != 0) {
-                channel.volumeSlideMemory = p;
-            }
+        case Effect::VolumeSlide:
+            Remember(channel.volumeSlideMemory, p);
             break;
-        case 11:
-            PositionJump(song, p, rowJumped);
+        case Effect::PositionJump:
+            PositionJump(engine, p, rowJumped);
             break;
-        case 12:
+        case Effect::SetVolume:
             channel.volume = std::min<std::int32_t>(p, 64);
             channel.flags |= Channel::Volume;
             break;
-        case 13:
-            PatternBreak(song, p, rowJumped);
+        case Effect::PatternBreak:
+            PatternBreak(engine, p, rowJumped);
             break;
-        case 15:
+        case Effect::SetSpeedOrTempo:
             if (p < 32) {
-                song.speed = p;
+                engine.speed = p;
             } else {
-                SetTempo(song, p);
+                engine.SetTempo(p);
             }
             break;
-        case 16:
-            song.globalVolume = std::min<std::int32_t>(p, 64);
+        case Effect::SetGlobalVolume:
+            engine.globalVolume = std::min<std::int32_t>(p, 64);
             channel.flags |= Channel::Volume;
             break;
-        case 17:
-            if (p != 0) {
-                song.globalVolumeSlideMemory = p;
-            }
+        case Effect::GlobalVolumeSlide:
+            Remember(engine.globalVolumeSlideMemory, p);
             break;
-        case 21:
+        case Effect::SetEnvelopePosition:
             SetEnvelopePosition(channel, *lookup.instrument, p);
             break;
-        case 25:
+        case Effect::PanningSlide:
             if (p != 0) {
                 channel.panningSlideMemory = p;
                 channel.flags |= Channel::Panning;
             }
             break;
-        case 27:
+        case Effect::MultiRetrig:
             if (p != 0) {
                 channel.retrigVolumeChange = hi;
                 channel.retrigInterval = lo;
             }
             break;
-        case 29:
+        case Effect::Tremor:
             if (p != 0) {
                 channel.tremorOnTicks = hi + 1;
                 channel.tremorOffTicks = lo + 1;
             }
             TremorStep(channel);
             break;
-        case 33:
+        case Effect::ExtraFinePortamento:
             ExtraFinePortamento(channel, p);
             break;
         default:

@@ -1,17 +1,19 @@
 #pragma once
-// The song model: a loaded XM module in the form playback wants, plus the replay's running state.
+// The song model: a loaded XM module in the form playback wants. Playing it changes nothing in it:
+// the running state lives in the engine that plays it, so one song may play in several engines.
 // Every record is zero-filled when created (value-initialise: `Song{}`, `new Song{}`).
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace vorlane {
 
-struct Song;
+class Engine;
 
-// Run once per tick by the audio output.
-using TickHandler = void (*)(Song& song);
+// Run once per tick by the engine playing the song.
+using TickHandler = void (*)(Engine& engine);
 
 // Optional source of sample data: writes byteCount bytes of final (not delta-coded) values into
 // buffer (zero-filled, room for 2 x length + 16 bytes). Indices count from 0.
@@ -23,7 +25,7 @@ inline constexpr std::uint8_t LoopNone = 1;
 inline constexpr std::uint8_t LoopForward = 2;
 inline constexpr std::uint8_t LoopPingPong = 4;
 
-// Instrument::volumeFlags / panningFlags bits.
+// Envelope::flags bits.
 inline constexpr std::uint8_t EnvelopeOn = 1;
 inline constexpr std::uint8_t EnvelopeSustain = 2;
 inline constexpr std::uint8_t EnvelopeLoop = 4;
@@ -69,23 +71,23 @@ struct Sample {
     std::int8_t relativeNote = 0;
 };
 
+// One instrument envelope, volume or panning. Only the first min(pointCount, 12) points are used.
+struct Envelope {
+    std::array<EnvelopePoint, maxEnvelopePoints> points{};
+    std::uint8_t pointCount = 0;
+    std::uint8_t sustain = 0;  // point index
+    std::uint8_t loopStart = 0;
+    std::uint8_t loopEnd = 0;
+    std::uint8_t flags = 0;  // EnvelopeOn | EnvelopeSustain | EnvelopeLoop
+};
+
 struct Instrument {
     std::int32_t sampleCount = 0;
     // Slots below sampleCount are owned by the song; the others refer to emptySample.
     std::array<const Sample*, maxInstrumentSamples> samples{};
     std::array<std::uint8_t, sampleMapSize> sampleMap{};
-    std::array<EnvelopePoint, maxEnvelopePoints> volumeEnvelope{};
-    std::array<EnvelopePoint, maxEnvelopePoints> panningEnvelope{};
-    std::uint8_t volumePointCount = 0;
-    std::uint8_t panningPointCount = 0;
-    std::uint8_t volumeSustain = 0;
-    std::uint8_t volumeLoopStart = 0;
-    std::uint8_t volumeLoopEnd = 0;
-    std::uint8_t panningSustain = 0;
-    std::uint8_t panningLoopStart = 0;
-    std::uint8_t panningLoopEnd = 0;
-    std::uint8_t volumeFlags = 0;
-    std::uint8_t panningFlags = 0;
+    Envelope volumeEnvelope;
+    Envelope panningEnvelope;
     std::uint8_t vibratoType = 0;
     std::uint8_t vibratoSweep = 0;
     std::uint8_t vibratoDepth = 0;
@@ -94,12 +96,10 @@ struct Instrument {
 };
 
 // A song owns its patterns, its instruments and the samples in their owned slots; destroying it
-// releases them all (FreeSong also stops playback first).
+// releases them all. No engine may still play it then.
 struct Song {
     std::unique_ptr<Pattern[]> patterns;        // patternCount records
     std::unique_ptr<Instrument[]> instruments;  // instrumentCount records
-    std::int32_t samplesToNextTick = 0;
-    std::int32_t samplesPerTick = 0;
     std::int16_t songLength = 0;
     std::int16_t restartPosition = 0;
     std::int16_t channelCount = 0;
@@ -111,18 +111,10 @@ struct Song {
     std::int16_t defaultBpm = 0;
     std::array<std::uint8_t, orderTableSize> orderTable{};
     std::uint8_t defaultGlobalVolume = 0;
-    std::int32_t globalVolume = 0;
-    std::uint8_t globalVolumeSlideMemory = 0;
-    std::int32_t tick = 0;
-    std::int32_t speed = 0;
-    std::int32_t bpm = 0;
-    std::int32_t row = 0;
-    std::int32_t order = 0;
-    std::int32_t patternDelay = 0;
-    std::int32_t nextRow = 0;    // -1 for none
-    std::int32_t nextOrder = 0;  // -1 for none
     TickHandler tickHandler = nullptr;
     SampleLoader sampleLoader = nullptr;
+    // What the file lacked (pattern or sample bytes past its end, read as zeros); empty when whole.
+    std::string missingData;
 
     ~Song();
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The mixer's voices: what each plays, where it stands in its sample and how loud it is.
-// Channel i of the replay drives voice i; the mixer mixes voices 0 to mixedVoiceCount - 1.
+// An engine holds voiceCount voices; channel i drives voice i; the mixer mixes the first mixedVoiceCount.
 
 #include <array>
 #include <cstdint>
@@ -39,16 +39,5 @@ struct Voice {
     float rampStepRight = 0.0f;
     std::int32_t rampFramesLeft = 0;
 };
-
-inline std::array<Voice, voiceCount> voices{};
-
-// Sets every voice to zero, then gives voice i its index i and a step of 1 (opening the output).
-inline void ResetVoices() {
-    for (int i = 0; i < voiceCount; ++i) {
-        voices[i] = Voice{};
-        voices[i].index = i;
-        voices[i].step = 1;
-    }
-}
 
 }  // namespace vorlane

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "music/output.h"
 
 namespace vorlane {
 
@@ -43,9 +42,9 @@ void SetVolumeBytes(Voice& voice, std::int32_t panning) {
     voice.rightVolume = static_cast<std::uint8_t>(voice.volume * panning / 255);
 }
 
-void UpdateVolume(Voice& voice, const Channel& channel, const Song& song) {
+void UpdateVolume(Voice& voice, const Channel& channel, std::int32_t globalVolume) {
     const double v = static_cast<double>(channel.volume + channel.volumeDelta) *
-                     channel.volumeEnvelopeState.value * channel.fadeoutVolume * song.globalVolume *
+                     channel.volumeEnvelopeState.value * channel.fadeoutVolume * globalVolume *
                      kVolumeScale;
     // Out-of-range module data (sample volumes above 64, envelope values above 64) cannot push the
     // volume bytes past the range the mixer is given.
@@ -70,13 +69,11 @@ std::int32_t Frequency(const Channel& channel, const Song& song, std::int64_t pe
     return static_cast<std::int32_t>(kAmigaClock / period);
 }
 
-void UpdatePitch(Voice& voice, const Channel& channel, const Song& song, std::int64_t period) {
+void UpdatePitch(Voice& voice, const Channel& channel, const Song& song, std::int32_t rate, std::int64_t period) {
     voice.frequency = Frequency(channel, song, period);
-    if (mixRate > 0) {
-        const VoiceStep step = StepForFrequency(voice.frequency, mixRate);
-        voice.step = step.whole;
-        voice.stepFrac = step.fraction;
-    }
+    const VoiceStep step = StepForFrequency(voice.frequency, rate);
+    voice.step = step.whole;
+    voice.stepFrac = step.fraction;
 }
 
 void Silence(Voice& voice) {
@@ -96,7 +93,7 @@ VoiceStep StepForFrequency(std::int32_t frequency, std::int32_t rate) {
             static_cast<std::uint32_t>(((stepped % perSecond) << 32) / perSecond)};
 }
 
-void UpdateVoice(Channel& channel, const Sample& sample, const Song& song) {
+void UpdateVoice(Channel& channel, const Sample& sample, const Engine& engine) {
     Voice& voice = *channel.voice;
     const std::int64_t period = std::int64_t{channel.period} + channel.periodDelta;
     if (period == 0) {
@@ -106,13 +103,13 @@ void UpdateVoice(Channel& channel, const Sample& sample, const Song& song) {
         Restart(voice, sample);
     }
     if (channel.flags & Channel::Volume) {
-        UpdateVolume(voice, channel, song);
+        UpdateVolume(voice, channel, engine.globalVolume);
     }
     if (channel.flags & Channel::Panning) {
         UpdatePanning(voice, channel);
     }
     if (channel.flags & Channel::Pitch) {
-        UpdatePitch(voice, channel, song, period);
+        UpdatePitch(voice, channel, *engine.song, engine.mixRate, period);
     }
     if (channel.flags & Channel::Stop) {
         Silence(voice);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "music/channel.h"
+#include "music/engine.h"
 #include "music/song.h"
 
 namespace vorlane {
@@ -19,7 +20,7 @@ struct VoiceStep {
 // and always below 256 samples per frame, so the mixer's 8.24 boundary count stays exact.
 VoiceStep StepForFrequency(std::int32_t frequency, std::int32_t rate);
 
-// sample is the one LookUpSample gave for this tick. Without an output rate the step is left alone.
-void UpdateVoice(Channel& channel, const Sample& sample, const Song& song);
+// sample is the one LookUpSample gave for this tick; the song, global volume and rate are the engine's.
+void UpdateVoice(Channel& channel, const Sample& sample, const Engine& engine);
 
 }  // namespace vorlane

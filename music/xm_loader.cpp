@@ -5,8 +5,10 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
+#include <string>
 
-#include "music/output.h"
+#include "music/engine.h"
 #include "music/replay.h"
 
 namespace vorlane {
@@ -18,24 +20,30 @@ static_assert(std::endian::native == std::endian::little, "16-bit sample data is
 constexpr char xmSignature[17] = {'E', 'x', 't', 'e', 'n', 'd', 'e', 'd', ' ', 'M',
                                   'o', 'd', 'u', 'l', 'e', ':', ' '};
 constexpr std::int32_t moduleHeaderStart = 60;
+// The header's fixed fields and order table end here; a file shorter than this is cut inside them.
+constexpr std::size_t moduleHeaderEnd = moduleHeaderStart + 20 + orderTableSize;
 constexpr std::int32_t instrumentNameAndType = 23;
 constexpr std::int32_t sampleReservedAndName = 23;
 constexpr std::uint8_t fileKeyOffNote = 97;
 constexpr std::uint8_t maxInstrumentNumber = 128;
 
-// The one way the loader reads: every byte the source does not deliver reads as 0, and the
-// source's size is known up front so that nothing is allocated for bytes it does not hold.
+// The one way the loader reads: every byte past the end of the data reads as 0, and the size is
+// known up front so that nothing is allocated for bytes the file does not hold. The first read that
+// runs past the end is noted with the part of the module being read.
 class XmReader {
 public:
-    explicit XmReader(ModuleSource* source) : source_(source) {
-        SeekModuleSource(source_, 0, SeekToEnd);
-        size_ = TellModuleSource(source_);
-        SeekTo(0);
-    }
+    explicit XmReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     void Bytes(void* destination, std::int32_t count) {
-        std::memset(destination, 0, static_cast<std::size_t>(count));
-        ReadModuleSource(destination, count, source_);
+        auto* out = static_cast<std::uint8_t*>(destination);
+        const std::size_t wanted = static_cast<std::size_t>(count);
+        const std::size_t available = std::min(wanted, bytes_.size() - position_);
+        std::copy_n(bytes_.data() + position_, available, out);
+        std::fill(out + available, out + wanted, std::uint8_t{0});
+        position_ += available;
+        if (available < wanted) {
+            NoteMissing(wanted - available);
+        }
     }
 
     std::uint8_t U8() {
@@ -56,20 +64,44 @@ public:
         return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
     }
 
-    void Skip(std::int32_t count) { SeekModuleSource(source_, count, SeekFromCurrent); }
+    void Skip(std::int32_t count) { SeekTo(std::int64_t{Position()} + count); }
 
     void SeekTo(std::int64_t position) {
         const auto clamped = std::clamp<std::int64_t>(position, 0, std::numeric_limits<std::int32_t>::max());
-        SeekModuleSource(source_, static_cast<std::int32_t>(clamped), SeekFromStart);
+        position_ = std::min(static_cast<std::size_t>(clamped), bytes_.size());
     }
 
-    std::int32_t Position() { return TellModuleSource(source_); }
+    std::int32_t Position() const { return static_cast<std::int32_t>(position_); }
 
-    std::int64_t BytesLeft() { return std::max<std::int64_t>(0, std::int64_t{size_} - Position()); }
+    std::int64_t BytesLeft() const { return static_cast<std::int64_t>(bytes_.size() - position_); }
+
+    // What is being read, for the note of missing bytes: pattern and sample data are noted; the
+    // headers (empty part) read zeros past the end as they always have, without a note.
+    void Reading(std::string part) { part_ = std::move(part); }
+    // Bytes a part needed beyond the end of the data (a sample cut short).
+    void NoteMissing(std::size_t count) {
+        if (part_.empty()) {
+            return;
+        }
+        if (missing_.empty()) {
+            missing_ = part_;
+        }
+        missingBytes_ += count;
+    }
+    std::string MissingNote() const {
+        if (missing_.empty()) {
+            return {};
+        }
+        return "the file ends early: " + std::to_string(missingBytes_) + (missingBytes_ == 1 ? " byte" : " bytes") +
+               " missing, from " + missing_ + " on";
+    }
 
 private:
-    ModuleSource* source_;
-    std::int32_t size_ = 0;
+    std::span<const std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+    std::string part_;
+    std::string missing_;
+    std::size_t missingBytes_ = 0;
 };
 
 struct ModuleHeader {
@@ -83,7 +115,7 @@ struct ModuleHeader {
 
 // The header values, bounded: more channels, stored patterns or instruments than the player
 // holds refuse the module; song length, restart position and tempo are brought into range.
-bool ReadModuleHeader(XmReader& in, Song& song, ModuleHeader& header) {
+LoadError ReadModuleHeader(XmReader& in, Song& song, ModuleHeader& header) {
     in.SeekTo(moduleHeaderStart);
     header.headerSize = in.U32();
     header.songLength = in.U16();
@@ -96,9 +128,14 @@ bool ReadModuleHeader(XmReader& in, Song& song, ModuleHeader& header) {
     const std::uint16_t bpm = in.U16();
     in.Bytes(song.orderTable.data(), orderTableSize);
 
-    if (header.channelCount > maxChannels || header.storedPatternCount > maxPatterns ||
-        header.instrumentCount > maxInstruments) {
-        return false;
+    if (header.channelCount > maxChannels) {
+        return LoadError::TooManyChannels;
+    }
+    if (header.storedPatternCount > maxPatterns) {
+        return LoadError::TooManyPatterns;
+    }
+    if (header.instrumentCount > maxInstruments) {
+        return LoadError::TooManyInstruments;
     }
     const int songLength = std::clamp<int>(header.songLength, 1, orderTableSize);
     song.songLength = static_cast<std::int16_t>(songLength);
@@ -106,7 +143,7 @@ bool ReadModuleHeader(XmReader& in, Song& song, ModuleHeader& header) {
     song.channelCount = static_cast<std::int16_t>(header.channelCount);
     song.instrumentCount = static_cast<std::int16_t>(header.instrumentCount);
     song.defaultBpm = static_cast<std::int16_t>(bpm == 0 ? fallbackBpm : std::min<int>(bpm, 255));
-    return true;
+    return LoadError::None;
 }
 
 NoteCell ReadCell(XmReader& in) {
@@ -167,6 +204,7 @@ bool ReadPatterns(XmReader& in, Song& song, int storedCount) {
     song.patternCount = std::max(storedCount, song.referencedPatternCount);
     song.patterns = std::make_unique<Pattern[]>(static_cast<std::size_t>(song.patternCount));
     for (int p = 0; p < storedCount; ++p) {
+        in.Reading("pattern " + std::to_string(p));
         if (!ReadPattern(in, song.patterns[p], song.channelCount)) {
             return false;
         }
@@ -186,40 +224,40 @@ void ReadEnvelope(XmReader& in, std::array<EnvelopePoint, maxEnvelopePoints>& po
 
 // Point counts above maxEnvelopePoints are cut to it; fewer than 2 points turn the envelope off;
 // a loop whose points are not in use is dropped, so the envelope never reads past its points.
-void BoundEnvelope(std::uint8_t& pointCount, std::uint8_t& flags, std::uint8_t loopStart, std::uint8_t loopEnd) {
-    pointCount = std::min<std::uint8_t>(pointCount, maxEnvelopePoints);
-    if (pointCount < 2) {
-        flags = 0;
+void BoundEnvelope(Envelope& envelope) {
+    envelope.pointCount = std::min<std::uint8_t>(envelope.pointCount, maxEnvelopePoints);
+    if (envelope.pointCount < 2) {
+        envelope.flags = 0;
     }
-    if (loopStart >= pointCount || loopEnd >= pointCount) {
-        flags &= static_cast<std::uint8_t>(~EnvelopeLoop);
+    if (envelope.loopStart >= envelope.pointCount || envelope.loopEnd >= envelope.pointCount) {
+        envelope.flags &= static_cast<std::uint8_t>(~EnvelopeLoop);
     }
 }
 
 void ReadInstrumentHeader(XmReader& in, Instrument& instrument) {
     in.U32();  // sample header size: taken to be 40
     in.Bytes(instrument.sampleMap.data(), sampleMapSize);
-    ReadEnvelope(in, instrument.volumeEnvelope);
-    ReadEnvelope(in, instrument.panningEnvelope);
-    instrument.volumePointCount = in.U8();
-    instrument.panningPointCount = in.U8();
-    instrument.volumeSustain = in.U8();
-    instrument.volumeLoopStart = in.U8();
-    instrument.volumeLoopEnd = in.U8();
-    instrument.panningSustain = in.U8();
-    instrument.panningLoopStart = in.U8();
-    instrument.panningLoopEnd = in.U8();
-    instrument.volumeFlags = in.U8();
-    instrument.panningFlags = in.U8();
+    Envelope& volume = instrument.volumeEnvelope;
+    Envelope& panning = instrument.panningEnvelope;
+    ReadEnvelope(in, volume.points);
+    ReadEnvelope(in, panning.points);
+    volume.pointCount = in.U8();
+    panning.pointCount = in.U8();
+    volume.sustain = in.U8();
+    volume.loopStart = in.U8();
+    volume.loopEnd = in.U8();
+    panning.sustain = in.U8();
+    panning.loopStart = in.U8();
+    panning.loopEnd = in.U8();
+    volume.flags = in.U8();
+    panning.flags = in.U8();
     instrument.vibratoType = in.U8();
     instrument.vibratoSweep = in.U8();
     instrument.vibratoDepth = in.U8();
     instrument.vibratoRate = in.U8();
     instrument.fadeout = static_cast<std::uint16_t>(in.U16() * 2);
-    BoundEnvelope(instrument.volumePointCount, instrument.volumeFlags, instrument.volumeLoopStart,
-                  instrument.volumeLoopEnd);
-    BoundEnvelope(instrument.panningPointCount, instrument.panningFlags, instrument.panningLoopStart,
-                  instrument.panningLoopEnd);
+    BoundEnvelope(volume);
+    BoundEnvelope(panning);
 }
 
 // Without a loop, or with an empty one, the loop is the whole sample.
@@ -277,7 +315,12 @@ void BoundSample(Sample& sample, std::int64_t bytesLeft) {
 // Reads (or asks the sample hook for) the sample's values, decodes them into 16-bit data and
 // writes the loop guard.
 void ReadSampleData(XmReader& in, Sample& sample, SampleLoader sampleLoader, int instrumentIndex, int sampleIndex) {
+    in.Reading("sample " + std::to_string(sampleIndex + 1) + " of instrument " + std::to_string(instrumentIndex + 1));
+    const std::uint32_t declared = sample.length;
     BoundSample(sample, in.BytesLeft());
+    if (sample.length < declared) {
+        in.NoteMissing(std::size_t{declared - sample.length} * (sample.bits / 8));
+    }
     if (sample.length == 0) {
         return;
     }
@@ -317,6 +360,7 @@ void ReadSampleData(XmReader& in, Sample& sample, SampleLoader sampleLoader, int
 }
 
 bool ReadInstrument(XmReader& in, Song& song, int index) {
+    in.Reading({});
     Instrument& instrument = song.instruments[index];
     const std::int64_t start = in.Position();
     const std::int64_t headersEnd = start + in.U32();
@@ -349,58 +393,66 @@ bool ReadInstrument(XmReader& in, Song& song, int index) {
 
 }  // namespace
 
-int LoadXm(Song& song, ModuleSource* source) {
-    XmReader in(source);
+const char* LoadErrorText(LoadError error) {
+    switch (error) {
+        case LoadError::None:
+            return "loaded";
+        case LoadError::NotXm:
+            return "not an XM module";
+        case LoadError::HeaderCutShort:
+            return "the file ends inside the module header";
+        case LoadError::TooManyChannels:
+            return "more than 32 channels";
+        case LoadError::TooManyPatterns:
+            return "more than 256 patterns";
+        case LoadError::TooManyInstruments:
+            return "more than 128 instruments";
+        case LoadError::TooManyRows:
+            return "a pattern of more than 256 rows";
+        case LoadError::TooManySamples:
+            return "an instrument of more than 16 samples";
+    }
+    return "refused";
+}
+
+LoadResult LoadXm(std::span<const std::uint8_t> bytes, SampleLoader sampleLoader) {
+    LoadResult result;
+    XmReader in(bytes);
     char signature[sizeof xmSignature];
     in.Bytes(signature, sizeof signature);
     if (std::memcmp(signature, xmSignature, sizeof xmSignature) != 0) {
-        return 0;
+        result.error = LoadError::NotXm;
+        return result;
     }
-    song.tickHandler = ReplayTick;
-    song.defaultGlobalVolume = 64;
+    if (bytes.size() < moduleHeaderEnd) {
+        result.error = LoadError::HeaderCutShort;
+        return result;
+    }
+    auto song = std::make_unique<Song>();
+    song->sampleLoader = sampleLoader;
+    song->tickHandler = ReplayTick;
+    song->defaultGlobalVolume = 64;
 
     ModuleHeader header{};
-    if (!ReadModuleHeader(in, song, header)) {
-        return 0;
+    result.error = ReadModuleHeader(in, *song, header);
+    if (result.error != LoadError::None) {
+        return result;
     }
     in.SeekTo(std::int64_t{moduleHeaderStart} + header.headerSize);
-    if (!ReadPatterns(in, song, header.storedPatternCount)) {
-        return 0;
+    if (!ReadPatterns(in, *song, header.storedPatternCount)) {
+        result.error = LoadError::TooManyRows;
+        return result;
     }
-    song.instruments = std::make_unique<Instrument[]>(header.instrumentCount);
+    song->instruments = std::make_unique<Instrument[]>(header.instrumentCount);
     for (int i = 0; i < header.instrumentCount; ++i) {
-        if (!ReadInstrument(in, song, i)) {
-            return 0;
+        if (!ReadInstrument(in, *song, i)) {
+            result.error = LoadError::TooManySamples;
+            return result;
         }
     }
-    return 1;
-}
-
-Song* LoadSong(std::string_view name, SampleLoader sampleLoader) {
-    ModuleSource* source = OpenModuleSource(name);
-    if (!source) {
-        return nullptr;
-    }
-    auto* song = new Song{};
-    song->sampleLoader = sampleLoader;
-    const int loaded = LoadXm(*song, source);
-    CloseModuleSource(source);
-    if (!loaded) {
-        FreeSong(song);
-        return nullptr;
-    }
-    return song;
-}
-
-int FreeSong(Song* song) {
-    if (!song) {
-        return 0;
-    }
-    while (mixingBusy.load()) {
-    }
-    StopPlayback(song);
-    delete song;
-    return 1;
+    song->missingData = in.MissingNote();
+    result.song = std::move(song);
+    return result;
 }
 
 }  // namespace vorlane

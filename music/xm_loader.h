@@ -1,11 +1,12 @@
 #pragma once
-// The XM loader: reads a module front to back through a ModuleSource into a Song, patterns
-// unpacked, samples decoded to 16 bits with a loop guard, header values normalised and bounded.
+// The XM loader: reads a module's bytes front to back into a Song, patterns unpacked, samples
+// decoded to 16 bits with a loop guard, header values normalised and bounded.
 
 #include <cstdint>
-#include <string_view>
+#include <memory>
+#include <span>
+#include <string>
 
-#include "music/module_source.h"
 #include "music/song.h"
 
 namespace vorlane {
@@ -15,16 +16,29 @@ inline constexpr int maxPatterns = 256;
 inline constexpr int maxPatternRows = 256;
 inline constexpr int maxInstruments = 128;
 
-// Opens the named module through the installed hooks and loads it; null when it cannot be opened
-// or is refused (nothing stays allocated).
-Song* LoadSong(std::string_view name, SampleLoader sampleLoader);
+// Why a module was refused.
+enum class LoadError {
+    None,
+    NotXm,               // the bytes do not start with the XM signature
+    HeaderCutShort,      // the file ends inside the module header
+    TooManyChannels,     // more than maxChannels
+    TooManyPatterns,     // more stored patterns than maxPatterns
+    TooManyInstruments,  // more than maxInstruments
+    TooManyRows,         // a pattern of more than maxPatternRows rows
+    TooManySamples,      // an instrument of more than maxInstrumentSamples samples
+};
 
-// Fills a zero-filled song from an open source. 1 on success; 0 when the module is refused, the
-// song then holds what was loaded so far, for the caller to release.
-int LoadXm(Song& song, ModuleSource* source);
+// One line saying what the error means.
+const char* LoadErrorText(LoadError error);
 
-// Waits for a block being rendered, stops playback, and releases the song with all it owns.
-// 1, or 0 for a null song.
-int FreeSong(Song* song);
+struct LoadResult {
+    std::unique_ptr<Song> song;  // null when refused
+    LoadError error = LoadError::None;
+};
+
+// Loads a module from its bytes. Bytes the file lacks past its header read as zeros (a sample is
+// cut where the file ends); the song then says what was missing in Song::missingData. sampleLoader,
+// when given, supplies the sample values instead of the file.
+LoadResult LoadXm(std::span<const std::uint8_t> bytes, SampleLoader sampleLoader = nullptr);
 
 }  // namespace vorlane

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/byte_reader.h"
 #include "platform/resources.h"
 
 namespace vorlane::platform {
@@ -14,14 +15,7 @@ constexpr std::size_t fileHeaderSize = 14;
 constexpr std::uint32_t infoHeaderSize = 40;  // the smallest header with the fields read here
 constexpr std::uint64_t largestFile = 64u << 20;
 
-// Little-endian fields of the file; reads past the end give 0 and are caught by the size checks.
-struct Reader {
-    std::span<const std::uint8_t> bytes;
-
-    std::uint32_t U8(std::size_t at) const { return at < bytes.size() ? bytes[at] : 0; }
-    std::uint32_t U16(std::size_t at) const { return U8(at) | U8(at + 1) << 8; }
-    std::uint32_t U32(std::size_t at) const { return U16(at) | U16(at + 2) << 16; }
-};
+using Reader = ByteReader;
 
 std::uint32_t PaletteColour(const Reader& file, std::size_t paletteStart, std::uint32_t count,
                             std::uint32_t index) {

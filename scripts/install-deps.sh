@@ -11,6 +11,9 @@ packages=(
 if [ "${VORLANE_TEST_DEPS:-0}" = 1 ]; then
   # Real XM modules written by others, for the robustness tests.
   packages+=(sox heroes-sound-tracks rafkill-data)
+  # The players the music benchmarks measure against, as black boxes: built with the benchmarks,
+  # which test.sh's release stage builds; without them bench/music/compat is left out.
+  packages+=(libopenmpt-dev libxmp-dev)
 fi
 
 missing=()

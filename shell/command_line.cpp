@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "shell/video_export.h"
 #include "video/video_format.h"
 
 namespace vorlane {
@@ -24,7 +25,7 @@ std::string ReadVideoOption(std::string_view option, std::string_view value, pla
         options.videoPath = value;
         return {};
     }
-    constexpr double longestSeconds = 24 * 60 * 60;
+    constexpr double longestSeconds = longestVideoMs / 1000.0;
     double seconds = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
     if (error != std::errc() || end != value.data() + value.size() || !(seconds > 0) || seconds > longestSeconds) {

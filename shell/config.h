@@ -1,7 +1,9 @@
 #pragma once
-// The screen the intro is made for, and the warp grid's size derived from it (8-pixel blocks).
+// The screen the intro is made for (the warp grid covers its effect area) and the rate of its music.
 
 #include <cstdint>
+
+#include "effects/warp_grid.h"
 
 namespace vorlane {
 
@@ -12,7 +14,6 @@ inline constexpr std::int32_t effectAreaHeight = 320;  // the warp area; as wide
 
 inline constexpr std::int32_t mixingRate = 44000;  // frames per second of the music
 
-inline constexpr std::int32_t gridColumns = screenWidth >> 3;
-inline constexpr std::int32_t gridRows = effectAreaHeight >> 3;
+static_assert(warpAreaWidth == screenWidth && warpAreaHeight == effectAreaHeight);
 
 }  // namespace vorlane

@@ -4,7 +4,7 @@
 
 #include "display/offscreen_surface.h"
 #include "effects/text_pager.h"
-#include "music/music_player.h"
+#include "audio/music_player.h"
 
 namespace vorlane {
 

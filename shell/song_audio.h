@@ -1,6 +1,6 @@
 #pragma once
-// The intro's music rendered on request from the song's start, without a device or a thread: the
-// sound of the fixed clock, taken in step with it.
+// The intro's music rendered on request from the song's start by an engine of its own, without a
+// device or a thread: the sound of the fixed clock, taken in step with it.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +19,12 @@ public:
     virtual std::size_t Render(std::span<std::int16_t> interleaved) = 0;
 };
 
-// The song from its first order at rate frames per second; without a song, silence. Null when
-// the song cannot be rendered at that rate.
-std::unique_ptr<SongAudio> StartSongAudio(Song* song, std::int32_t rate);
+// The song from its first order with its defaults at rate frames per second; without a song,
+// silence. Null when the engine does not offer that rate. The song must outlive the result.
+std::unique_ptr<SongAudio> StartSongAudio(const Song* song, std::int32_t rate);
 
-// Frames at rate up to where the song first comes back; none without a song.
-std::optional<std::int64_t> SongFirstPassFrames(Song* song, std::int32_t rate);
+// Frames at rate from the song's start to where it first comes back; none without a song or
+// when that lies beyond maxFrames.
+std::optional<std::int64_t> SongFirstPassFrames(const Song* song, std::int32_t rate, std::int64_t maxFrames);
 
 }  // namespace vorlane

@@ -54,10 +54,11 @@ public:
 
 private:
     std::optional<Failure> WriteFrames(SceneStep renderFrame) {
-        Song* song = musicPlayer.LoadedSong();
+        const Song* song = musicPlayer.LoadedSong();
         std::int64_t lengthMs = platform::CurrentRunOptions().videoMilliseconds;
         if (lengthMs == 0) {
-            const std::optional<std::int64_t> songFrames = SongFirstPassFrames(song, mixingRate);
+            const std::optional<std::int64_t> songFrames =
+                SongFirstPassFrames(song, mixingRate, longestVideoMs * mixingRate / 1000);
             if (!songFrames) return Failure{1, "the music's length is not known: give --seconds"};
             lengthMs = (*songFrames * 1000 + mixingRate / 2) / mixingRate;
         }

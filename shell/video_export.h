@@ -10,6 +10,7 @@
 namespace vorlane {
 
 inline constexpr std::int64_t videoFrameMs = frameInterval + 1;  // the cadence's period
+inline constexpr std::int64_t longestVideoMs = 24LL * 60 * 60 * 1000;  // a day
 
 // Whole video frames for a length in milliseconds, rounded to the nearest; at least one.
 std::int64_t VideoFrameCount(std::int64_t milliseconds);

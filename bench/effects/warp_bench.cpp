@@ -12,14 +12,14 @@ namespace {
 
 struct WarpFrame {
     std::vector<WarpPoint> grid = std::vector<WarpPoint>(warpGridPoints);
-    std::vector<std::uint16_t> area = std::vector<std::uint16_t>(screenWidth * effectAreaHeight);
+    std::vector<std::uint16_t> area = std::vector<std::uint16_t>(warpAreaWidth * warpAreaHeight);
     WarpFrame() {
         BuildPixelTables();
         LoadTexture("IDB_BITMAP3");
     }
     void Draw() {
         DrawWarpGrid(grid, area.data(), textureImage.palette565.get(), textureImage.pixels.get(), gridColumns,
-                     gridRows, screenWidth);
+                     gridRows, warpAreaWidth);
     }
 };
 
@@ -41,7 +41,7 @@ void BM_DrawWarpGrid(benchmark::State& state) {
         frame.Draw();
         benchmark::DoNotOptimize(frame.area.data());
     }
-    state.SetItemsProcessed(state.iterations() * screenWidth * effectAreaHeight);
+    state.SetItemsProcessed(state.iterations() * warpAreaWidth * warpAreaHeight);
 }
 BENCHMARK(BM_DrawWarpGrid);
 
@@ -54,7 +54,7 @@ void BM_WarpFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.area.data());
         time += 0.01f;
     }
-    state.SetItemsProcessed(state.iterations() * screenWidth * effectAreaHeight);
+    state.SetItemsProcessed(state.iterations() * warpAreaWidth * warpAreaHeight);
 }
 BENCHMARK(BM_WarpFrame);
 

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,6 +18,9 @@ namespace {
 
 constexpr std::int32_t kBlock = 880;
 constexpr std::uint32_t kSampleLength = 20000;
+
+std::array<Voice, voiceCount> voices;
+RampSettings ramp;
 
 std::unique_ptr<Sample> MakeSample(std::uint8_t loopMode, std::uint32_t loopLength = 6000) {
     auto sample = std::make_unique<Sample>();
@@ -36,8 +40,8 @@ std::unique_ptr<Sample> MakeSample(std::uint8_t loopMode, std::uint32_t loopLeng
 
 // Voice i plays at a pitch between about a note below and two octaves above 8363 Hz at 44000 Hz.
 void StartVoices(const Sample& sample) {
-    ResetVoices();
-    ConfigureRamp(44000);
+    voices = {};
+    ramp = RampFor(44000);
     for (int i = 0; i < mixedVoiceCount; ++i) {
         Voice& voice = voices[i];
         const std::uint64_t step = (std::uint64_t{1} << 32) * (0.18 + 0.025 * i);
@@ -64,7 +68,7 @@ void BM_MixVoices(benchmark::State& state) {
     StartVoices(*sample);
     std::vector<float> frames(2 * kBlock);
     for (auto _ : state) {
-        MixVoices(frames.data(), kBlock);
+        MixVoices(voices.data(), ramp, frames.data(), kBlock);
         benchmark::DoNotOptimize(frames.data());
         benchmark::ClobberMemory();
     }
@@ -91,7 +95,7 @@ void BM_MixVoicesWithRamps(benchmark::State& state) {
         for (int i = 0; i < mixedVoiceCount; ++i) {
             voices[i].leftVolume = static_cast<std::uint8_t>(40 + i + flip);
         }
-        MixVoices(frames.data(), kBlock);
+        MixVoices(voices.data(), ramp, frames.data(), kBlock);
         benchmark::DoNotOptimize(frames.data());
         benchmark::ClobberMemory();
     }
@@ -105,8 +109,8 @@ void BM_MixVoicesInTickChunks(benchmark::State& state) {
     StartVoices(*sample);
     std::vector<float> frames(2 * kBlock);
     for (auto _ : state) {
-        MixVoices(frames.data(), 866);
-        MixVoices(frames.data() + 2 * 866, kBlock - 866);
+        MixVoices(voices.data(), ramp, frames.data(), 866);
+        MixVoices(voices.data(), ramp, frames.data() + 2 * 866, kBlock - 866);
         benchmark::DoNotOptimize(frames.data());
         benchmark::ClobberMemory();
     }
@@ -120,7 +124,7 @@ void BM_MixVoicesShortLoops(benchmark::State& state) {
     StartVoices(*sample);
     std::vector<float> frames(2 * kBlock);
     for (auto _ : state) {
-        MixVoices(frames.data(), kBlock);
+        MixVoices(voices.data(), ramp, frames.data(), kBlock);
         benchmark::DoNotOptimize(frames.data());
         benchmark::ClobberMemory();
     }

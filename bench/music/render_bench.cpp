@@ -1,5 +1,5 @@
 // Whole-song rendering offline: a minute of a busy 32-channel module, of the intro's own track and
-// of the XM modules Debian's game music packages install, through the block fill, reported as a
+// of the XM modules Debian's game music packages install, through one engine, reported as a
 // real-time factor (seconds of music per second of work). With libxmp installed, the same modules
 // rendered by it serve as the yardstick; the installed modules are then rendered by both in turn.
 
@@ -18,9 +18,7 @@
 
 #include <time.h>
 
-#include "effects/memory_file.h"
-#include "music/module_source.h"
-#include "music/output.h"
+#include "music/engine.h"
 #include "music/xm_loader.h"
 #include "platform/resources.h"
 #include "tools/xmwriter/xm_writer.h"
@@ -79,42 +77,22 @@ std::vector<std::uint8_t> TrackModule() {
     return {track.begin(), track.end()};
 }
 
-// Module hooks over the bytes in memory: the resource hooks serve any MemoryFile.
-const std::vector<std::uint8_t>* loading = nullptr;
-
-ModuleHandle OpenLoading(std::string_view) {
-    auto* file = new MemoryFile;
-    file->length = static_cast<std::int32_t>(loading->size());
-    file->data = loading->data();
-    return file;
-}
-
-void CloseLoading(ModuleHandle handle) { delete static_cast<MemoryFile*>(handle); }
-
-struct SongDeleter {
-    void operator()(Song* song) const { FreeSong(song); }
-};
-
-std::unique_ptr<Song, SongDeleter> Load(const std::vector<std::uint8_t>& bytes) {
-    loading = &bytes;
-    InstallFileCallbacks(OpenLoading, CloseLoading, ResourceRead, ResourceSeek, ResourceTell);
-    return std::unique_ptr<Song, SongDeleter>(LoadSong("module", nullptr));
-}
+std::unique_ptr<Song> Load(const std::vector<std::uint8_t>& bytes) { return LoadXm(bytes).song; }
 
 void ReportRealTimeFactor(benchmark::State& state) {
     state.counters["realtime_factor"] =
         benchmark::Counter(renderedSeconds, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// One minute of the song through the block fill, from its start.
-void RenderMinute(Song& song) {
-    const auto blocks = static_cast<int>(std::ceil(renderedSeconds * rate / blockLength));
-    BeginRender(&song);
+// One minute of the song through one engine, block by block, from its start.
+void RenderMinute(Engine& engine, const Song& song, std::vector<std::int16_t>& block) {
+    const auto blocks = static_cast<int>(std::ceil(renderedSeconds * rate / engine.blockLength));
+    engine.Start(song);
     for (int b = 0; b < blocks; ++b) {
-        FillBlock();
+        engine.Render(block);
     }
-    benchmark::DoNotOptimize(RingBlock(0).data());
-    EndRender();
+    benchmark::DoNotOptimize(block.data());
+    engine.Stop();
 }
 
 void RenderOurs(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
@@ -123,12 +101,14 @@ void RenderOurs(benchmark::State& state, const std::vector<std::uint8_t>& bytes)
         return;
     }
     auto song = Load(bytes);
-    if (song == nullptr || ConfigureOutput(rate) == 0) {
+    if (song == nullptr) {
         state.SkipWithError("module refused");
         return;
     }
+    Engine engine(rate);
+    std::vector<std::int16_t> block(static_cast<std::size_t>(engine.blockLength) * 2);
     for (auto _ : state) {
-        RenderMinute(*song);
+        RenderMinute(engine, *song, block);
     }
     ReportRealTimeFactor(state);
 }
@@ -197,16 +177,18 @@ double ThreadSeconds() {
 void RenderSideBySide(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
     auto song = Load(bytes);
     LibxmpModule module(bytes);
-    if (song == nullptr || module.context == nullptr || ConfigureOutput(rate) == 0) {
+    if (song == nullptr || module.context == nullptr) {
         state.SkipWithError("module refused");
         return;
     }
+    Engine engine(rate);
+    std::vector<std::int16_t> block(static_cast<std::size_t>(engine.blockLength) * 2);
     std::vector<std::int16_t> chunk(chunkValues);
     double ours = 0.0;
     double theirs = 0.0;
     for (auto _ : state) {
         const double start = ThreadSeconds();
-        RenderMinute(*song);
+        RenderMinute(engine, *song, block);
         const double middle = ThreadSeconds();
         module.RenderMinute(chunk);
         const double end = ThreadSeconds();

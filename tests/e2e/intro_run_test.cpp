@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "music/music_player.h"
-#include "music/output.h"
+#include "music/engine.h"
+#include "music/xm_loader.h"
+#include "platform/resources.h"
 #include "platform/frame_recorder.h"
 #include "platform/png_file.h"
 #include "tests/e2e/intro_screen.h"
@@ -32,21 +33,18 @@ struct Outcome {
     std::string errors;
 };
 
-// The intro's own track rendered offline from its start, at least `values` interleaved values.
+// The intro's own track rendered offline from its start by an engine of its own: `values`
+// interleaved values.
 std::vector<std::int16_t> RenderTrackOffline(std::size_t values) {
-    MusicPlayer player;
-    std::vector<std::int16_t> rendered;
-    if (player.Load("TRACK", nullptr) != 1 || ConfigureOutput(mixingRate) != 1 ||
-        BeginRender(player.LoadedSong()) != 1) {
-        return rendered;
+    const auto track = platform::FindResource("XM", "TRACK");
+    const LoadResult loaded = LoadXm(track);
+    std::vector<std::int16_t> rendered(values);
+    if (loaded.song == nullptr) {
+        return {};
     }
-    while (rendered.size() < values) {
-        const std::int32_t block = blockIndex;
-        FillBlock();
-        const auto blockValues = RingBlock(block);
-        rendered.insert(rendered.end(), blockValues.begin(), blockValues.end());
-    }
-    EndRender();
+    Engine engine(mixingRate);
+    engine.Start(*loaded.song);
+    engine.Render(rendered);
     return rendered;
 }
 

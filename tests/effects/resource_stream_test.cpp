@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "effects/memory_file.h"
+#include "platform/memory_file.h"
 #include "platform/resources.h"
 
 namespace vorlane {

@@ -89,20 +89,23 @@ TEST(LookUpSample, FallsBackToTheEmptyRecordsForAnythingTheSongLacks) {
     }
 }
 
-TEST(ResetChannels, ClearsAndWiresAtMostThirtyTwoChannels) {
-    channels[5].volume = 33;
-    channels[31].period = 77;
-    ResetChannels(40);
+TEST(EngineStart, ClearsAndWiresAtMostThirtyTwoChannels) {
+    Engine engine(test::kTestRate);
+    engine.channels[5].volume = 33;
+    engine.channels[31].period = 77;
+    const auto wide = test::MakeSong(40);
+    engine.Start(*wide);
     for (int i = 0; i < maxChannels; ++i) {
-        EXPECT_EQ(channels[i].voice, &voices[i]);
-        EXPECT_EQ(channels[i].index, i);
+        EXPECT_EQ(engine.channels[i].voice, &engine.voices[i]);
+        EXPECT_EQ(engine.channels[i].index, i);
     }
-    EXPECT_EQ(channels[5].volume, 0);
-    EXPECT_EQ(channels[31].period, 0);
+    EXPECT_EQ(engine.channels[5].volume, 0);
+    EXPECT_EQ(engine.channels[31].period, 0);
 
-    channels[3].volume = 12;
-    ResetChannels(2);
-    EXPECT_EQ(channels[3].volume, 12);
+    engine.channels[3].volume = 12;
+    const auto narrow = test::MakeSong(2);
+    engine.Start(*narrow);
+    EXPECT_EQ(engine.channels[3].volume, 12);
 }
 
 }  // namespace

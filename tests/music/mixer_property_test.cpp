@@ -7,8 +7,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -128,7 +129,7 @@ void ChoosePosition(std::mt19937& random, Voice& voice, const Sample& sample) {
 
 TEST(MixerPropertyTest, ReadsStayInsideTheSampleData) {
     std::mt19937 random(20240611);
-    ConfigureRamp(44000);
+    const RampSettings ramp = RampFor(44000);
     constexpr std::int32_t maxFrames = 2048;
     GuardedMemory frameMemory(2 * maxFrames * sizeof(float), false);
     float* const framesEnd = reinterpret_cast<float*>(frameMemory.start) + 2 * maxFrames;
@@ -142,7 +143,7 @@ TEST(MixerPropertyTest, ReadsStayInsideTheSampleData) {
         }
         ChooseLoop(random, sample);
 
-        ResetVoices();
+        std::array<Voice, voiceCount> voices{};
         Voice& voice = voices[trial % mixedVoiceCount];
         voice.sample = &sample;
         ChooseStep(random, voice);
@@ -156,7 +157,7 @@ TEST(MixerPropertyTest, ReadsStayInsideTheSampleData) {
             const auto frameCount = static_cast<std::int32_t>(Pick(random, 1, maxFrames));
             float* const frames = framesEnd - 2 * frameCount;
             std::fill(frames, framesEnd, 0.0f);
-            MixVoices(frames, frameCount);
+            MixVoices(voices.data(), ramp, frames, frameCount);
             for (std::int32_t i = 0; i < 2 * frameCount; ++i) {
                 ASSERT_TRUE(std::isfinite(frames[i])) << "trial " << trial;
                 // One voice stays near full scale (ramps cut into tiny segments may pass their

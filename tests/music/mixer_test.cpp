@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -42,14 +43,9 @@ std::vector<std::int16_t> Ramp(int count, int scale) {
 
 class MixerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetVoices();
-        ConfigureRamp(44100);
-    }
-
     // A voice playing `sample` at full gain on both sides, with no ramp pending.
-    static Voice& Play(const Sample& sample, std::int32_t position, std::uint32_t fraction, std::int32_t step,
-                       std::uint32_t stepFrac, std::uint8_t gain = 255) {
+    Voice& Play(const Sample& sample, std::int32_t position, std::uint32_t fraction, std::int32_t step,
+                std::uint32_t stepFrac, std::uint8_t gain = 255) {
         Voice& voice = voices[0];
         voice.sample = &sample;
         voice.position = position;
@@ -62,11 +58,15 @@ protected:
         return voice;
     }
 
-    static std::vector<float> Mix(int frameCount) {
+    std::vector<float> Mix(int frameCount) {
         std::vector<float> frames(2 * static_cast<std::size_t>(frameCount), 0.0f);
-        MixVoices(frames.data(), frameCount);
+        MixVoices(voices.data(), ramp, frames.data(), frameCount);
         return frames;
     }
+
+    // Voices and ramp of the mixer's caller, as an engine holds them.
+    std::array<Voice, voiceCount> voices{};
+    RampSettings ramp = RampFor(44100);
 };
 
 TEST_F(MixerTest, VoiceWithoutSampleAddsNothingAndKeepsItsFields) {
@@ -74,7 +74,7 @@ TEST_F(MixerTest, VoiceWithoutSampleAddsNothingAndKeepsItsFields) {
     voices[0].leftVolume = 200;
     voices[0].rampFramesLeft = 3;
     std::vector<float> frames(64, 1.5f);
-    MixVoices(frames.data(), 32);
+    MixVoices(voices.data(), ramp, frames.data(), 32);
     for (float value : frames) {
         EXPECT_EQ(value, 1.5f);
     }
@@ -98,8 +98,8 @@ TEST_F(MixerTest, FrameCountBelowOneDoesNothing) {
     const auto sample = MakeSample(Ramp(8, 100));
     Voice& voice = Play(*sample, 2, 0, 1, 0);
     float frame[2] = {0.0f, 0.0f};
-    MixVoices(frame, 0);
-    MixVoices(frame, -5);
+    MixVoices(voices.data(), ramp, frame, 0);
+    MixVoices(voices.data(), ramp, frame, -5);
     EXPECT_EQ(frame[0], 0.0f);
     EXPECT_EQ(voice.position, 2);
 }
@@ -238,14 +238,14 @@ TEST_F(MixerTest, VoicesAreAddedToTheFramesInOrder) {
     voices[31] = voices[0];
     voices[32] = voices[0];  // beyond the mixed voices
     std::vector<float> frames(8, 0.25f);
-    MixVoices(frames.data(), 4);
+    MixVoices(voices.data(), ramp, frames.data(), 4);
     for (float value : frames) {
         EXPECT_EQ(value, 2000.25f);
     }
 }
 
 TEST_F(MixerTest, RampRunsOverRampLengthFramesAcrossCalls) {
-    ASSERT_EQ(rampLength, 128);
+    ASSERT_EQ(ramp.rampLength, 128);
     const auto sample = MakeSample(std::vector<std::int16_t>(512, 1000), LoopForward, 0, 512);
     Voice& voice = Play(*sample, 0, 0, 1, 0, 0);
     voice.leftVolume = 255;
@@ -287,14 +287,14 @@ TEST_F(MixerTest, ChangingTheTargetMidRampRestartsFromTheGainReached) {
     voice.leftVolume = 0;
     const std::vector<float> frames = Mix(10);
     EXPECT_EQ(voice.rampTargetLeft, 0);
-    EXPECT_EQ(voice.rampStepLeft, (0 - reached) * (1.0f / 255.0f) * invRampLength);
-    EXPECT_EQ(voice.rampFramesLeft, rampLength - 10);
+    EXPECT_EQ(voice.rampStepLeft, (0 - reached) * (1.0f / 255.0f) * ramp.invRampLength);
+    EXPECT_EQ(voice.rampFramesLeft, ramp.rampLength - 10);
     EXPECT_EQ(frames[0], 1000.0f * (reached * (1.0f / 255.0f)));
 }
 
 TEST_F(MixerTest, RampEndSplitsTheSegmentAndTheRestUsesTheTargetGain) {
-    ConfigureRamp(44000);
-    ASSERT_EQ(rampLength, 127);
+    ramp = RampFor(44000);
+    ASSERT_EQ(ramp.rampLength, 127);
     const auto sample = MakeSample(std::vector<std::int16_t>(300, 1000));
     Voice& voice = Play(*sample, 0, 0, 1, 0, 0);
     voice.rightVolume = 255;
@@ -331,20 +331,20 @@ TEST_P(PackedPassesTest, MatchThePerFrameRule) {
     constexpr int beyond = 16;
     // 44100 Hz ramps fit one pass chunk; 96000 Hz ramps (278 frames) span several.
     for (const std::int32_t rate : {44100, 96000}) {
-        ConfigureRamp(rate);
+        ramp = RampFor(rate);
         for (int trial = 0; trial < 400; ++trial) {
             const bool backward = trial % 2 == 1;
-            const bool ramp = trial % 4 >= 2;
+            const bool ramped = trial % 4 >= 2;
             const auto left = static_cast<std::uint8_t>(random());
             const auto right = static_cast<std::uint8_t>(random());
             const auto stepFrac = static_cast<std::uint32_t>(random());
             const auto step = static_cast<std::int32_t>(random() % 9);
             // A ramp covers every frame; steady runs go on for up to 400 frames.
-            const int frameCount = 1 + static_cast<int>(random() % (ramp ? rampLength : 400));
+            const int frameCount = 1 + static_cast<int>(random() % (ramped ? ramp.rampLength : 400));
             Voice& voice =
                 Play(*sample, backward ? 3900 : 100, static_cast<std::uint32_t>(random()), step, stepFrac, left);
             voice.rightVolume = voice.currentRight = right;
-            if (ramp) {
+            if (ramped) {
                 voice.currentLeft = static_cast<std::uint8_t>(random());
                 voice.currentRight = static_cast<std::uint8_t>(random());
             }
@@ -355,8 +355,9 @@ TEST_P(PackedPassesTest, MatchThePerFrameRule) {
             const float g = 1.0f / 255.0f;
             float gL = voice.currentLeft * g;
             float gR = voice.currentRight * g;
-            const float stepL = ramp ? static_cast<float>(left - voice.currentLeft) * g * invRampLength : 0.0f;
-            const float stepR = ramp ? static_cast<float>(right - voice.currentRight) * g * invRampLength : 0.0f;
+            const float inv = ramp.invRampLength;
+            const float stepL = ramped ? static_cast<float>(left - voice.currentLeft) * g * inv : 0.0f;
+            const float stepR = ramped ? static_cast<float>(right - voice.currentRight) * g * inv : 0.0f;
             std::vector<float> expected(2 * static_cast<std::size_t>(frameCount + beyond), sentinel);
             std::fill_n(expected.begin(), 2 * frameCount, 0.0f);
             for (int k = 0; k < frameCount; ++k) {
@@ -373,11 +374,11 @@ TEST_P(PackedPassesTest, MatchThePerFrameRule) {
             }
             std::vector<float> frames(expected.size(), sentinel);
             std::fill_n(frames.begin(), 2 * frameCount, 0.0f);
-            MixVoices(frames.data(), frameCount);
+            MixVoices(voices.data(), ramp, frames.data(), frameCount);
             ASSERT_EQ(frames, expected) << "rate " << rate << " trial " << trial;
             ASSERT_EQ(voice.position, static_cast<std::int32_t>(p >> 32)) << "rate " << rate << " trial " << trial;
             ASSERT_EQ(voice.positionFrac, static_cast<std::uint32_t>(p)) << "rate " << rate << " trial " << trial;
-            if (ramp) {
+            if (ramped) {
                 const auto byte = [](float gain) { return static_cast<std::uint8_t>(std::nearbyint(gain * 255.0f)); };
                 ASSERT_EQ(voice.currentLeft, byte(gL)) << "rate " << rate << " trial " << trial;
                 ASSERT_EQ(voice.currentRight, byte(gR)) << "rate " << rate << " trial " << trial;
@@ -425,12 +426,12 @@ TEST(ConvertToPcm16Test, NothingHappensWithoutFramesOrBuffers) {
     EXPECT_EQ(destination[1], 7);
 }
 
-TEST(ConfigureRampTest, RampLengthFollowsTheMixRate) {
+TEST(RampForTest, RampLengthFollowsTheMixRate) {
     const std::pair<std::int32_t, std::int32_t> cases[] = {{44000, 127}, {44100, 128}, {22050, 64}, {48000, 139}};
     for (const auto& [rate, length] : cases) {
-        ConfigureRamp(rate);
-        EXPECT_EQ(rampLength, length);
-        EXPECT_EQ(invRampLength, 1.0f / static_cast<float>(length));
+        const RampSettings ramp = RampFor(rate);
+        EXPECT_EQ(ramp.rampLength, length);
+        EXPECT_EQ(ramp.invRampLength, 1.0f / static_cast<float>(length));
     }
 }
 

@@ -1,14 +1,12 @@
 #pragma once
-// Songs built in code for the replay tests, and the reset of replay state that starting playback
-// performs, without an output device.
+// Songs built in code for the replay tests, and an engine playing one, without an output device.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "music/channel.h"
-#include "music/module_source.h"
-#include "music/output.h"
+#include "music/engine.h"
 #include "music/replay.h"
 #include "music/song.h"
 #include "music/voice.h"
@@ -94,18 +92,10 @@ inline std::unique_ptr<Song> MakeSong(int channelCount, std::vector<std::int32_t
     return song;
 }
 
-// Writes the module and loads it through the resource hooks over a cursor on memory; null when
-// the loader refuses it.
+// Writes the module and loads it from its bytes; null when the loader refuses it.
 inline std::unique_ptr<Song> LoadWritten(const XmModule& module) {
     const std::vector<std::uint8_t> bytes = WriteXm(module);
-    InstallResourceCallbacks();
-    MemoryFile cursor{static_cast<std::int32_t>(bytes.size()), 0, bytes.data()};
-    ModuleSource source{&cursor};
-    auto song = std::make_unique<Song>();
-    if (LoadXm(*song, &source) != 1) {
-        return nullptr;
-    }
-    return song;
+    return LoadXm(bytes).song;
 }
 
 inline NoteCell& Cell(Song& song, int pattern, int row, int channel) {
@@ -116,26 +106,17 @@ inline const Sample* SampleOf(const Song& song, int instrument) {
     return song.instruments[instrument].samples[0];
 }
 
-// What starting playback does to the song, the channels and the voices.
-inline void StartReplay(Song& song) {
-    mixRate = kTestRate;
-    ResetVoices();
-    song.globalVolume = song.defaultGlobalVolume;
-    song.nextOrder = -1;
-    song.nextRow = -1;
-    song.speed = song.defaultSpeed;
-    song.row = 0;
-    song.order = 0;
-    song.samplesToNextTick = 0;
-    song.tick = 0;
-    song.patternDelay = 0;
-    SetTempo(song, song.defaultBpm);
-    ResetChannels(song.channelCount);
+// A new engine at kTestRate (fresh voices) that has started song.
+inline std::unique_ptr<Engine> StartReplay(const Song& song) {
+    auto engine = std::make_unique<Engine>(kTestRate);
+    engine->Start(song);
+    return engine;
 }
 
-inline void RunTicks(Song& song, int ticks) {
+// Runs ticks ticks of the replay through the engine, nothing mixed.
+inline void RunTicks(Engine& engine, int ticks) {
     for (int i = 0; i < ticks; ++i) {
-        ReplayTick(song);
+        engine.RunTick();
     }
 }
 

@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <random>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "music/engine.h"
 #include "music/mixer.h"
-#include "music/replay.h"
-#include "music/module_source.h"
 #include "music/replay_position.h"
 #include "music/xm_loader.h"
 #include "platform/resources.h"
@@ -170,17 +168,18 @@ XmModule RandomModule(std::uint32_t seed) {
     return module;
 }
 
-// Why the replay state is outside its model, or empty.
-std::string Misplaced(const Song& song) {
-    if (song.order < 0 || song.order >= orderTableSize) {
-        return "order " + std::to_string(song.order);
+// Why the engine's replay state is outside its song's model, or empty.
+std::string Misplaced(const Engine& engine) {
+    const Song& song = *engine.song;
+    if (engine.order < 0 || engine.order >= orderTableSize) {
+        return "order " + std::to_string(engine.order);
     }
-    const Pattern* pattern = PatternAtOrder(song, song.order);
-    if (pattern && pattern->rowCount > 0 && song.row >= pattern->rowCount) {
-        return "row " + std::to_string(song.row);
+    const Pattern* pattern = PatternAtOrder(song, engine.order);
+    if (pattern && pattern->rowCount > 0 && engine.row >= pattern->rowCount) {
+        return "row " + std::to_string(engine.row);
     }
     for (int i = 0; i < PlayedChannelCount(song); ++i) {
-        const Voice& voice = voices[i];
+        const Voice& voice = engine.voices[i];
         if (voice.step < 0 || voice.step >= 256) {
             return "voice " + std::to_string(i) + " step " + std::to_string(voice.step);
         }
@@ -195,26 +194,24 @@ std::string Misplaced(const Song& song) {
 }
 
 // Plays a minute of the song, mixing every tick, and checks the replay state after each tick.
-void PlayAMinute(Song& song) {
-    test::StartReplay(song);
-    ConfigureRamp(test::kTestRate);
+void PlayAMinute(const Song& song) {
+    const std::unique_ptr<Engine> engine = test::StartReplay(song);
     std::vector<float> frames(2 * kChunkFrames);
     std::int64_t framesLeft = std::int64_t{kSeconds} * test::kTestRate;
     std::int64_t ticks = 0;
     std::int64_t soundingVoiceTicks = 0;
     while (framesLeft > 0) {
-        song.tickHandler(song);
+        std::int64_t tickFrames = std::min<std::int64_t>(engine->RunTick(), framesLeft);
         ++ticks;
-        const std::string misplaced = Misplaced(song);
+        const std::string misplaced = Misplaced(*engine);
         ASSERT_EQ(misplaced, "") << "after tick " << ticks;
         for (int i = 0; i < PlayedChannelCount(song); ++i) {
-            soundingVoiceTicks += voices[i].sample && voices[i].volume > 0;
+            soundingVoiceTicks += engine->voices[i].sample && engine->voices[i].volume > 0;
         }
-        std::int64_t tickFrames = std::min<std::int64_t>(song.samplesPerTick, framesLeft);
         framesLeft -= tickFrames;
         while (tickFrames > 0) {
             const auto chunk = static_cast<std::int32_t>(std::min<std::int64_t>(tickFrames, kChunkFrames));
-            MixVoices(frames.data(), chunk);
+            MixVoices(engine->voices.data(), engine->ramp, frames.data(), chunk);
             tickFrames -= chunk;
         }
     }
@@ -223,14 +220,7 @@ void PlayAMinute(Song& song) {
 }
 
 // The intro's own module, loaded from the program's resources.
-std::unique_ptr<Song> LoadTrack() {
-    const std::span<const std::uint8_t> bytes = platform::FindResource("XM", "TRACK");
-    InstallResourceCallbacks();
-    MemoryFile cursor{static_cast<std::int32_t>(bytes.size()), 0, bytes.data()};
-    ModuleSource source{&cursor};
-    auto song = std::make_unique<Song>();
-    return LoadXm(*song, &source) == 1 ? std::move(song) : nullptr;
-}
+std::unique_ptr<Song> LoadTrack() { return LoadXm(platform::FindResource("XM", "TRACK")).song; }
 
 class ReplayFuzzTest : public ::testing::TestWithParam<std::uint32_t> {};
 

@@ -28,25 +28,28 @@ constexpr std::uint8_t kC4 = 49;  // realNote 48: period 4608, 8363 Hz
 class ReplayTest : public ::testing::Test {
 protected:
     void Build(int channelCount, std::vector<std::int32_t> patternRows = {64}) {
+        engine.reset();
         song = test::MakeSong(channelCount, std::move(patternRows));
     }
     NoteCell& At(int row, int channel = 0, int pattern = 0) { return test::Cell(*song, pattern, row, channel); }
-    void Start() { test::StartReplay(*song); }
-    void Ticks(int count) { test::RunTicks(*song, count); }
-    void Rows(int count) { Ticks(count * song->speed); }
-    static Channel& channel(int i = 0) { return channels[i]; }
-    static Voice& voice(int i = 0) { return voices[i]; }
+    void Start() { engine = test::StartReplay(*song); }
+    void Ticks(int count) { test::RunTicks(*engine, count); }
+    void Rows(int count) { Ticks(count * engine->speed); }
+    Channel& channel(int i = 0) { return engine->channels[i]; }
+    Voice& voice(int i = 0) { return engine->voices[i]; }
     void SetVolumeEnvelope(std::vector<EnvelopePoint> points, std::uint8_t type, std::uint8_t sustain = 0) {
-        Instrument& instrument = song->instruments[0];
+        Envelope& envelope = song->instruments[0].volumeEnvelope;
         for (std::size_t i = 0; i < points.size(); ++i) {
-            instrument.volumeEnvelope[i] = points[i];
+            envelope.points[i] = points[i];
         }
-        instrument.volumePointCount = static_cast<std::uint8_t>(points.size());
-        instrument.volumeFlags = type;
-        instrument.volumeSustain = sustain;
+        envelope.pointCount = static_cast<std::uint8_t>(points.size());
+        envelope.flags = type;
+        envelope.sustain = sustain;
     }
 
     std::unique_ptr<Song> song = test::MakeSong(1);
+    // Declared after the song, so that it goes first.
+    std::unique_ptr<Engine> engine;
 };
 
 TEST_F(ReplayTest, AWrittenModulePlaysThroughTheTickHandlerTheLoaderSets) {
@@ -69,7 +72,7 @@ TEST_F(ReplayTest, AWrittenModulePlaysThroughTheTickHandlerTheLoaderSets) {
     ASSERT_EQ(song->tickHandler, &ReplayTick);
     Start();
 
-    song->tickHandler(*song);
+    song->tickHandler(*engine);
     EXPECT_EQ(voice(0).frequency, 8363);
     EXPECT_EQ(voice(1).frequency, 16726);
     EXPECT_EQ(channel(0).volume, 48);
@@ -79,11 +82,11 @@ TEST_F(ReplayTest, AWrittenModulePlaysThroughTheTickHandlerTheLoaderSets) {
     EXPECT_EQ(channel(0).keyOff, 1);
     EXPECT_EQ(voice(0).volume, 0);
     Ticks(5 + 6 + 1);
-    EXPECT_EQ(song->order, 1);
-    EXPECT_EQ(song->row, 2);
+    EXPECT_EQ(engine->order, 1);
+    EXPECT_EQ(engine->row, 2);
     Ticks(5 + 6 + 1);
-    EXPECT_EQ(song->order, 1);  // the natural end goes to the restart position
-    EXPECT_EQ(song->row, 0);
+    EXPECT_EQ(engine->order, 1);  // the natural end goes to the restart position
+    EXPECT_EQ(engine->row, 0);
 }
 
 TEST_F(ReplayTest, NotesAndInstrumentsSetTheTriggerAndUpdateFlags) {
@@ -238,11 +241,11 @@ TEST_F(ReplayTest, JumpsAndBreaksChooseTheNextOrderAndRow) {
         At(0, 0, c.order) = c.left;
         At(0, 1, c.order) = c.right;
         Start();
-        song->nextOrder = c.order;
+        engine->nextOrder = c.order;
         Rows(1);
         Ticks(1);
-        EXPECT_EQ(song->order, c.nextOrder) << c.name;
-        EXPECT_EQ(song->row, c.nextRow) << c.name;
+        EXPECT_EQ(engine->order, c.nextOrder) << c.name;
+        EXPECT_EQ(engine->row, c.nextRow) << c.name;
     }
 }
 
@@ -254,8 +257,8 @@ TEST_F(ReplayTest, TheNaturalEndGoesToTheRestartPositionWhenItLiesInsideTheSong)
         Start();
         Rows(4);
         Ticks(1);
-        EXPECT_EQ(song->order, order) << "restart " << restart;
-        EXPECT_EQ(song->row, 0) << "restart " << restart;
+        EXPECT_EQ(engine->order, order) << "restart " << restart;
+        EXPECT_EQ(engine->row, 0) << "restart " << restart;
     }
 }
 
@@ -266,10 +269,10 @@ TEST_F(ReplayTest, OrdersNamingMissingPatternsPlay64EmptyRows) {
     Start();
     Rows(2);
     Ticks(1);
-    EXPECT_EQ(song->order, 1);
+    EXPECT_EQ(engine->order, 1);
     Rows(64);
-    EXPECT_EQ(song->order, 0);
-    EXPECT_EQ(song->row, 0);
+    EXPECT_EQ(engine->order, 0);
+    EXPECT_EQ(engine->row, 0);
 }
 
 TEST_F(ReplayTest, SongLengthsOutsideTheOrderTableStayInsideIt) {
@@ -280,8 +283,8 @@ TEST_F(ReplayTest, SongLengthsOutsideTheOrderTableStayInsideIt) {
         Start();
         for (int row = 0; row < 600; ++row) {
             Rows(1);
-            ASSERT_GE(song->order, 0);
-            ASSERT_LT(song->order, orderTableSize);
+            ASSERT_GE(engine->order, 0);
+            ASSERT_LT(engine->order, orderTableSize);
         }
     }
 }
@@ -297,9 +300,9 @@ TEST_F(ReplayTest, SetSpeedAndTempo) {
         At(0) = {0, 0, 0, kEffectSpeed, c.parameter};
         Start();
         Ticks(1);
-        EXPECT_EQ(song->speed, c.speed) << "F" << std::hex << int{c.parameter};
-        EXPECT_EQ(song->bpm, c.bpm) << "F" << std::hex << int{c.parameter};
-        EXPECT_EQ(song->samplesPerTick, c.samplesPerTick) << "F" << std::hex << int{c.parameter};
+        EXPECT_EQ(engine->speed, c.speed) << "F" << std::hex << int{c.parameter};
+        EXPECT_EQ(engine->bpm, c.bpm) << "F" << std::hex << int{c.parameter};
+        EXPECT_EQ(engine->samplesPerTick, c.samplesPerTick) << "F" << std::hex << int{c.parameter};
     }
 }
 
@@ -307,9 +310,9 @@ TEST_F(ReplayTest, SpeedZeroReadsARowOnEveryTick) {
     At(0) = {0, 0, 0, kEffectSpeed, 0};
     Start();
     Ticks(4);
-    EXPECT_EQ(song->speed, 0);
-    EXPECT_EQ(song->tick, 0);
-    EXPECT_EQ(song->row, 3);
+    EXPECT_EQ(engine->speed, 0);
+    EXPECT_EQ(engine->tick, 0);
+    EXPECT_EQ(engine->row, 3);
 }
 
 TEST_F(ReplayTest, VolumeColumnSlidesOnEveryTickOrOnTickZeroOnly) {
@@ -503,7 +506,7 @@ TEST_F(ReplayTest, GlobalVolumeSlideRunsOncePerCarryingChannel) {
         std::vector<std::int32_t> volumes;
         for (int tick = 1; tick < 6; ++tick) {
             Ticks(1);
-            volumes.push_back(song->globalVolume);
+            volumes.push_back(engine->globalVolume);
         }
         EXPECT_EQ(volumes, c.volumes) << c.carriers << " channels";
     }
@@ -512,13 +515,13 @@ TEST_F(ReplayTest, GlobalVolumeSlideRunsOncePerCarryingChannel) {
     At(1) = {0, 0, 0, kEffectGlobalVolume, 0x20};
     At(2) = {0, 0, 0, kEffectGlobalSlide, 0x00};
     Start();
-    song->globalVolume = 10;
+    engine->globalVolume = 10;
     Rows(1);
-    EXPECT_EQ(song->globalVolume, 64);
+    EXPECT_EQ(engine->globalVolume, 64);
     Rows(1);
-    EXPECT_EQ(song->globalVolume, 32);
+    EXPECT_EQ(engine->globalVolume, 32);
     Rows(1);
-    EXPECT_EQ(song->globalVolume, 64);  // H00 reuses the song-wide memory
+    EXPECT_EQ(engine->globalVolume, 64);  // H00 reuses the memory all channels share
 }
 
 TEST_F(ReplayTest, TremorCountsEveryTickOfItsRowsAndT00MutesAtOnce) {
@@ -643,8 +646,8 @@ TEST_F(ReplayTest, ExtendedAndUnlistedEffectsDoNothing) {
         EXPECT_EQ(channel().volume, 64) << "effect " << int{effect};
         EXPECT_EQ(channel().period, 4608) << "effect " << int{effect};
         EXPECT_EQ(voice().volume, 127) << "effect " << int{effect};
-        EXPECT_EQ(song->order, 0);
-        EXPECT_EQ(song->speed, 6);
+        EXPECT_EQ(engine->order, 0);
+        EXPECT_EQ(engine->speed, 6);
     }
 }
 
@@ -692,9 +695,9 @@ TEST_F(ReplayTest, OnlyThe32ChannelRecordsArePlayed) {
     At(0, 35) = {kC4, 1, 0, kEffectSpeed, 1};
     Start();
     Rows(64);
-    EXPECT_EQ(voices[31].frequency, 8363);
-    EXPECT_EQ(song->speed, 6);
-    EXPECT_EQ(voices[35].sample, nullptr);
+    EXPECT_EQ(engine->voices[31].frequency, 8363);
+    EXPECT_EQ(engine->speed, 6);
+    EXPECT_EQ(engine->voices[35].sample, nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "music/tick_effects.h"
+#include "music/modulators.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "music/instrument_modulators.h"
 #include "tests/music/replay_fixture.h"
 
 namespace vorlane {
@@ -148,11 +149,11 @@ TEST(Slides, VolumePanningAndGlobalVolumeFollowTheirMemory) {
         EXPECT_EQ(channel.panning, c.panning) << std::hex << int{c.memory} << " from " << std::dec << c.from;
         EXPECT_EQ(channel.flags, Channel::Volume | Channel::Panning);
 
-        Song song;
-        song.globalVolume = c.from;
-        song.globalVolumeSlideMemory = c.memory;
-        GlobalVolumeSlide(song);
-        EXPECT_EQ(song.globalVolume, c.global) << std::hex << int{c.memory} << " from " << std::dec << c.from;
+        Engine engine(test::kTestRate);
+        engine.globalVolume = c.from;
+        engine.globalVolumeSlideMemory = c.memory;
+        GlobalVolumeSlide(engine);
+        EXPECT_EQ(engine.globalVolume, c.global) << std::hex << int{c.memory} << " from " << std::dec << c.from;
     }
 }
 
@@ -246,15 +247,16 @@ class EnvelopeSequence {
 public:
     explicit EnvelopeSequence(std::initializer_list<EnvelopePoint> points, std::uint8_t type,
                               std::uint8_t sustain = 0, std::uint8_t loopStart = 0, std::uint8_t loopEnd = 0) {
+        Envelope& envelope = instrument_.volumeEnvelope;
         std::size_t i = 0;
         for (const EnvelopePoint& point : points) {
-            instrument_.volumeEnvelope[i++] = point;
+            envelope.points[i++] = point;
         }
-        instrument_.volumePointCount = static_cast<std::uint8_t>(points.size());
-        instrument_.volumeFlags = type;
-        instrument_.volumeSustain = sustain;
-        instrument_.volumeLoopStart = loopStart;
-        instrument_.volumeLoopEnd = loopEnd;
+        envelope.pointCount = static_cast<std::uint8_t>(points.size());
+        envelope.flags = type;
+        envelope.sustain = sustain;
+        envelope.loopStart = loopStart;
+        envelope.loopEnd = loopEnd;
         ApplyInstrumentDefaults(channel_, emptySample);
     }
 
@@ -325,7 +327,7 @@ TEST(EnvelopeStep, PointsWhoseXDoNotIncreaseCannotRunAway) {
 TEST(EnvelopeStep, NeverReadsPastItsPoints) {
     // Counts above 12, loop points beyond the count and sustain points beyond it.
     EnvelopeSequence tooMany({{0, 64}, {2, 0}}, EnvelopeOn | EnvelopeLoop | EnvelopeSustain, 200, 40, 1);
-    tooMany.instrument().volumePointCount = 255;
+    tooMany.instrument().volumeEnvelope.pointCount = 255;
     const std::vector<std::int32_t> values = tooMany.Next(30);
     EXPECT_EQ(values[2], 0);
     EXPECT_EQ(tooMany.channel().volumeEnvelopeState.point, maxEnvelopePoints - 1);
@@ -337,10 +339,10 @@ TEST(EnvelopeStep, NeverReadsPastItsPoints) {
 
 TEST(EnvelopeStep, PanningEnvelopeMarksPanning) {
     Instrument instrument;
-    instrument.panningEnvelope[0] = {0, 0};
-    instrument.panningEnvelope[1] = {2, 64};
-    instrument.panningPointCount = 2;
-    instrument.panningFlags = EnvelopeOn;
+    instrument.panningEnvelope.points[0] = {0, 0};
+    instrument.panningEnvelope.points[1] = {2, 64};
+    instrument.panningEnvelope.pointCount = 2;
+    instrument.panningEnvelope.flags = EnvelopeOn;
     Channel channel;
     ApplyInstrumentDefaults(channel, emptySample);
     channel.flags = 0;
@@ -379,14 +381,14 @@ TEST(MultiRetrig, VolumeChangeTable) {
         {11, 40, 44, true}, {12, 40, 48, true}, {13, 40, 56, true}, {13, 60, 64, true},
         {14, 41, 61, true}, {15, 20, 40, true}, {15, 40, 64, true},
     };
-    Song song;
-    song.tick = 3;
+    Engine engine(test::kTestRate);
+    engine.tick = 3;
     for (const Case& c : cases) {
         Channel channel;
         channel.volume = c.from;
         channel.retrigVolumeChange = c.change;
         channel.retrigInterval = 3;
-        MultiRetrig(song, channel);
+        MultiRetrig(engine, channel);
         EXPECT_EQ(channel.volume, c.to) << "change " << int{c.change} << " from " << c.from;
         EXPECT_EQ((channel.flags & Channel::Volume) != 0, c.marksVolume) << "change " << int{c.change};
         EXPECT_NE(channel.flags & Channel::Trigger, 0);
@@ -394,25 +396,29 @@ TEST(MultiRetrig, VolumeChangeTable) {
 }
 
 TEST(MultiRetrig, FiresOnlyOnTicksThatAreMultiplesOfTheInterval) {
-    Song song;
+    Engine engine(test::kTestRate);
     Channel channel;
     channel.retrigInterval = 2;
     for (int tick = 1; tick < 6; ++tick) {
-        song.tick = tick;
+        engine.tick = tick;
         channel.flags = 0;
-        MultiRetrig(song, channel);
+        MultiRetrig(engine, channel);
         EXPECT_EQ((channel.flags & Channel::Trigger) != 0, tick % 2 == 0) << "tick " << tick;
     }
     channel.retrigInterval = 0;
     channel.flags = 0;
-    MultiRetrig(song, channel);
+    MultiRetrig(engine, channel);
     EXPECT_EQ(channel.flags, 0);
 }
 
 TEST(Arpeggio, AddsTheNibblesInSemitonesOnTicksOneAndTwoOfEachThree) {
-    Song linear;
-    linear.flags = 1;
-    Song amiga;
+    Song linearSong{};
+    linearSong.flags = 1;
+    const Song amigaSong{};
+    Engine linear(test::kTestRate);
+    linear.Start(linearSong);
+    Engine amiga(test::kTestRate);
+    amiga.Start(amigaSong);
     Channel channel;
     channel.realNote = 48;
     const std::int32_t amigaThree = AmigaPeriod(51, 0) - AmigaPeriod(48, 0);

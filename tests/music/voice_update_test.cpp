@@ -13,25 +13,26 @@ namespace {
 class VoiceUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mixRate = test::kTestRate;
-        ResetVoices();
-        ResetChannels(1);
+        song.channelCount = 1;
         song.flags = 1;
-        song.globalVolume = 64;
+        engine.Start(song);
+        engine.globalVolume = 64;
         channel().volumeEnvelopeState.value = 64;
         channel().panningEnvelopeState.value = 32;
         channel().fadeoutVolume = 65536;
     }
 
-    static Channel& channel() { return channels[0]; }
-    static Voice& voice() { return voices[0]; }
+    Channel& channel() { return engine.channels[0]; }
+    Voice& voice() { return engine.voices[0]; }
 
     void Update(std::uint8_t flags, const Sample& sample = emptySample) {
         channel().flags = flags;
-        UpdateVoice(channel(), sample, song);
+        UpdateVoice(channel(), sample, engine);
     }
 
-    Song song;
+    // The engine reads the song's frequency mode, so changes to song.flags reach it.
+    Song song{};
+    Engine engine{test::kTestRate};
 };
 
 TEST_F(VoiceUpdateTest, VolumeBytesFollowVolumeEnvelopeFadeoutGlobalVolumeAndPanning) {
@@ -59,7 +60,7 @@ TEST_F(VoiceUpdateTest, VolumeBytesFollowVolumeEnvelopeFadeoutGlobalVolumeAndPan
         channel().volumeDelta = c.delta;
         channel().volumeEnvelopeState.value = c.envelope;
         channel().fadeoutVolume = c.fadeout;
-        song.globalVolume = c.global;
+        engine.globalVolume = c.global;
         voice().panning = c.panning;
         Update(Channel::Volume);
         EXPECT_EQ(voice().volume, c.voiceVolume) << "volume " << c.volume << " envelope " << c.envelope;

@@ -5,37 +5,55 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <ostream>
+#include <set>
+#include <span>
+#include <string>
 #include <vector>
 
-#include "music/output.h"
+#include "audio/module_source.h"
+#include "audio/song_loading.h"
+#include "music/engine.h"
 #include "music/replay.h"
 #include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
+
+// Failure messages name the error by its text.
+void PrintTo(LoadError error, std::ostream* out) { *out << LoadErrorText(error); }
+
 namespace {
 
 constexpr std::size_t kFirstPattern = 336;  // 60 + the default header size
 constexpr std::size_t kPatternHeader = 9;
 
-struct Loaded {
-    std::unique_ptr<Song> song;
-    int result;
-};
-
-// Loads bytes through the resource hooks, which take a cursor over any memory as their handle.
-Loaded LoadBytes(const std::vector<std::uint8_t>& bytes, SampleLoader sampleLoader = nullptr) {
-    InstallResourceCallbacks();
-    MemoryFile cursor{static_cast<std::int32_t>(bytes.size()), 0, bytes.data()};
-    ModuleSource source{&cursor};
-    Loaded loaded{std::make_unique<Song>(), 0};
-    loaded.song->sampleLoader = sampleLoader;
-    loaded.result = LoadXm(*loaded.song, &source);
-    return loaded;
+LoadResult Load(const XmModule& module, SampleLoader sampleLoader = nullptr) {
+    return LoadXm(WriteXm(module), sampleLoader);
 }
 
-Loaded Load(const XmModule& module, SampleLoader sampleLoader = nullptr) {
-    return LoadBytes(WriteXm(module), sampleLoader);
+// Whether the load gave a song.
+::testing::AssertionResult Loaded(const LoadResult& loaded) {
+    if (loaded.error != LoadError::None) {
+        return ::testing::AssertionFailure() << "refused: " << LoadErrorText(loaded.error);
+    }
+    if (!loaded.song) {
+        return ::testing::AssertionFailure() << "no song";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Whether Song::missingData names part and count bytes.
+::testing::AssertionResult NotesMissing(const Song& song, const std::string& part, std::uint64_t count) {
+    const std::string& note = song.missingData;
+    std::string counted = " ";
+    counted += std::to_string(count);
+    counted += " byte";
+    if (note.find(part) == std::string::npos || note.find(counted) == std::string::npos) {
+        return ::testing::AssertionFailure() << "missing data noted as \"" << note << "\"";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // A module with one instrument holding the given samples.
@@ -63,21 +81,22 @@ TEST(XmLoaderTest, SignatureMustMatchByteForByte) {
         const char* name;
         std::size_t offset;
         std::uint8_t byte;
-        int result;
+        LoadError error;
     };
     const Case cases[] = {
-        {"as written", 0, 'E', 1},
-        {"17th byte not a blank", 16, '_', 0},
-        {"first letter in lower case", 0, 'e', 0},
+        {"as written", 0, 'E', LoadError::None},
+        {"17th byte not a blank", 16, '_', LoadError::NotXm},
+        {"first letter in lower case", 0, 'e', LoadError::NotXm},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> bytes = WriteXm(XmModule::OneSample(XmSample::Pcm8({1, 2})));
         bytes[c.offset] = c.byte;
-        const Loaded loaded = LoadBytes(bytes);
-        EXPECT_EQ(loaded.result, c.result);
+        const LoadResult loaded = LoadXm(bytes);
+        EXPECT_EQ(loaded.error, c.error);
+        EXPECT_EQ(loaded.song != nullptr, c.error == LoadError::None);
     }
-    EXPECT_EQ(LoadBytes({}).result, 0);
+    EXPECT_EQ(LoadXm({}).error, LoadError::NotXm);
 }
 
 TEST(XmLoaderTest, HeaderValuesAndDefaults) {
@@ -88,8 +107,8 @@ TEST(XmLoaderTest, HeaderValuesAndDefaults) {
     module.channelCount = 1;
     module.orders = {0, 0, 0};
     module.restartPosition = 2;
-    const Loaded loaded = Load(module);
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(module);
+    ASSERT_TRUE(Loaded(loaded));
     const Song& song = *loaded.song;
     EXPECT_EQ(song.tickHandler, &ReplayTick);
     EXPECT_EQ(song.defaultGlobalVolume, 64);
@@ -99,8 +118,14 @@ TEST(XmLoaderTest, HeaderValuesAndDefaults) {
     EXPECT_EQ(song.songLength, 3);
     EXPECT_EQ(song.restartPosition, 2);
     EXPECT_EQ(song.instrumentCount, 1);
-    EXPECT_EQ(song.globalVolume, 0);
-    EXPECT_EQ(song.samplesPerTick, 0);
+    EXPECT_EQ(song.missingData, "");
+    // The song holds only defaults: playing state comes from them when an engine starts it.
+    Engine engine(44000);
+    engine.Start(song);
+    EXPECT_EQ(engine.globalVolume, 64);
+    EXPECT_EQ(engine.speed, 5);
+    EXPECT_EQ(engine.bpm, 140);
+    EXPECT_EQ(engine.samplesPerTick, 785);  // 44000 x 5 / (2 x 140) = 785.7
 }
 
 TEST(XmLoaderTest, PatternsNamedByTheOrderTableButNotStoredAreEmpty) {
@@ -110,8 +135,8 @@ TEST(XmLoaderTest, PatternsNamedByTheOrderTableButNotStoredAreEmpty) {
     }
     module.orders = {0, 5, 2, 200};
     module.songLengthOverride = 3;  // entry 200 is not looked at
-    const Loaded loaded = Load(module);
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(module);
+    ASSERT_TRUE(Loaded(loaded));
     const Song& song = *loaded.song;
     EXPECT_EQ(song.referencedPatternCount, 6);
     EXPECT_EQ(song.patternCount, 6);
@@ -132,8 +157,8 @@ TEST(XmLoaderTest, PatternWithPackedSizeZeroReadsOnlyItsHeader) {
     empty.encoding = XmEncoding::None;
     module.AddPattern(1).At(0, 1) = {0x31, 2, 0x40, 0x0C, 0x20};
     module.orders = {0, 1};
-    const Loaded loaded = Load(module);
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(module);
+    ASSERT_TRUE(Loaded(loaded));
     const Song& song = *loaded.song;
     EXPECT_EQ(song.patterns[0].rowCount, 4);
     for (int i = 0; i < 8; ++i) {
@@ -156,8 +181,8 @@ TEST(XmLoaderTest, PackedAndUnpackedCellForms) {
     // Replace the cell bytes: an empty packed cell, note and instrument packed, an unpacked cell.
     bytes.resize(kFirstPattern + kPatternHeader);
     bytes.insert(bytes.end(), {0x80, 0x83, 0x31, 0x02, 0x31, 0x05, 0x10, 0x0F, 0x06});
-    const Loaded loaded = LoadBytes(bytes);
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = LoadXm(bytes);
+    ASSERT_TRUE(Loaded(loaded));
     const NoteCell* cells = loaded.song->patterns[0].cells.get();
     EXPECT_EQ(cells[0].note, 0);
     EXPECT_EQ(cells[0].instrument, 0);
@@ -191,8 +216,8 @@ TEST(XmLoaderTest, KeyOffNoteAndInstrumentNumbersAreNormalised) {
         pattern.At(0, c) = cases[c].in;
     }
     module.orders = {0};
-    const Loaded loaded = Load(module);
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(module);
+    ASSERT_TRUE(Loaded(loaded));
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(loaded.song->patterns[0].cells[c].note, cases[c].note) << c;
         EXPECT_EQ(loaded.song->patterns[0].cells[c].instrument, cases[c].instrument) << c;
@@ -202,9 +227,10 @@ TEST(XmLoaderTest, KeyOffNoteAndInstrumentNumbersAreNormalised) {
 TEST(XmLoaderTest, AtMostSixteenSamplesPerInstrument) {
     for (const int count : {16, 17}) {
         std::vector<XmSample> samples(count, XmSample::Pcm8({1, 2, 3}));
-        const Loaded loaded = Load(WithSamples(samples));
-        EXPECT_EQ(loaded.result, count <= 16 ? 1 : 0) << count;
+        const LoadResult loaded = Load(WithSamples(samples));
+        EXPECT_EQ(loaded.error, count <= 16 ? LoadError::None : LoadError::TooManySamples) << count;
         if (count == 16) {
+            ASSERT_TRUE(Loaded(loaded));
             EXPECT_EQ(loaded.song->instruments[0].sampleCount, 16);
             EXPECT_EQ(SampleOf(*loaded.song, 0, 15).data[2], 3 * 256);
         }
@@ -216,8 +242,8 @@ TEST(XmLoaderTest, InstrumentWithoutSamplesHasOnlyEmptySlots) {
     module.instruments[0].fadeout = 100;
     module.instruments[0].sampleMap.fill(3);
     module.instruments.push_back(XmInstrument::WithSample(XmSample::Pcm8({7})));
-    const Loaded loaded = Load(module);
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(module);
+    ASSERT_TRUE(Loaded(loaded));
     const Instrument& instrument = loaded.song->instruments[0];
     EXPECT_EQ(instrument.sampleCount, 0);
     for (const Sample* sample : instrument.samples) {
@@ -225,7 +251,7 @@ TEST(XmLoaderTest, InstrumentWithoutSamplesHasOnlyEmptySlots) {
     }
     EXPECT_EQ(instrument.sampleMap[0], 0);
     EXPECT_EQ(instrument.fadeout, 0);
-    EXPECT_EQ(instrument.volumeFlags, 0);
+    EXPECT_EQ(instrument.volumeEnvelope.flags, 0);
     EXPECT_EQ(SampleOf(*loaded.song, 1, 0).data[0], 7 * 256);  // the next instrument follows
 }
 
@@ -244,19 +270,19 @@ TEST(XmLoaderTest, InstrumentHeaderFields) {
     instrument.vibratoSweep = 2;
     instrument.vibratoDepth = 3;
     instrument.vibratoRate = 4;
-    const Loaded loaded = Load(module);
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(module);
+    ASSERT_TRUE(Loaded(loaded));
     const Instrument& loadedInstrument = loaded.song->instruments[0];
     EXPECT_EQ(loadedInstrument.fadeout, 0x0002);  // doubled, kept to 16 bits
     EXPECT_EQ(loadedInstrument.sampleMap[95], 4);
-    EXPECT_EQ(loadedInstrument.volumePointCount, 3);
-    EXPECT_EQ(loadedInstrument.volumeEnvelope[1].x, 10);
-    EXPECT_EQ(loadedInstrument.volumeEnvelope[1].y, 32);
-    EXPECT_EQ(loadedInstrument.volumeSustain, 1);
-    EXPECT_EQ(loadedInstrument.volumeLoopEnd, 2);
-    EXPECT_EQ(loadedInstrument.volumeFlags, kEnvelopeOn | kEnvelopeLoop);
-    EXPECT_EQ(loadedInstrument.panningPointCount, 1);
-    EXPECT_EQ(loadedInstrument.panningFlags, 0);  // fewer than 2 points
+    EXPECT_EQ(loadedInstrument.volumeEnvelope.pointCount, 3);
+    EXPECT_EQ(loadedInstrument.volumeEnvelope.points[1].x, 10);
+    EXPECT_EQ(loadedInstrument.volumeEnvelope.points[1].y, 32);
+    EXPECT_EQ(loadedInstrument.volumeEnvelope.sustain, 1);
+    EXPECT_EQ(loadedInstrument.volumeEnvelope.loopEnd, 2);
+    EXPECT_EQ(loadedInstrument.volumeEnvelope.flags, kEnvelopeOn | kEnvelopeLoop);
+    EXPECT_EQ(loadedInstrument.panningEnvelope.pointCount, 1);
+    EXPECT_EQ(loadedInstrument.panningEnvelope.flags, 0);  // fewer than 2 points
     EXPECT_EQ(loadedInstrument.vibratoType, 1);
     EXPECT_EQ(loadedInstrument.vibratoSweep, 2);
     EXPECT_EQ(loadedInstrument.vibratoDepth, 3);
@@ -265,8 +291,8 @@ TEST(XmLoaderTest, InstrumentHeaderFields) {
 }
 
 TEST(XmLoaderTest, EightBitDeltaDataBecomesHighBytes) {
-    const Loaded loaded = Load(WithSamples({Raw8({0x10, 0x10, 0xF0})}));
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(WithSamples({Raw8({0x10, 0x10, 0xF0})}));
+    ASSERT_TRUE(Loaded(loaded));
     const Sample& sample = SampleOf(*loaded.song, 0, 0);
     EXPECT_EQ(sample.length, 3u);
     EXPECT_EQ(sample.bits, 16);
@@ -281,8 +307,8 @@ TEST(XmLoaderTest, SixteenBitSampleHeaderIsHalved) {
     sixteen.loopLengthBytesOverride = 2;
     sixteen.typeOverride = 0x11;
     sixteen.rawData = std::vector<std::uint8_t>{0x00, 0x01, 0x00, 0x01, 0xFF, 0xFF};
-    const Loaded loaded = Load(WithSamples({sixteen, Raw8({0x05})}));
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(WithSamples({sixteen, Raw8({0x05})}));
+    ASSERT_TRUE(Loaded(loaded));
     const Sample& sample = SampleOf(*loaded.song, 0, 0);
     EXPECT_EQ(sample.length, 3u);
     EXPECT_EQ(sample.loopStart, 1u);
@@ -297,8 +323,8 @@ TEST(XmLoaderTest, OddSixteenBitLengthLeavesItsLastByte) {
     XmSample odd;
     odd.bits = 16;
     odd.rawData = std::vector<std::uint8_t>{1, 0, 2, 0, 3, 0, 0x22};
-    const Loaded loaded = Load(WithSamples({odd, Raw8({0x05})}));
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(WithSamples({odd, Raw8({0x05})}));
+    ASSERT_TRUE(Loaded(loaded));
     EXPECT_EQ(SampleOf(*loaded.song, 0, 0).length, 3u);
     // The next sample's data starts one byte early, at the byte left over.
     EXPECT_EQ(SampleOf(*loaded.song, 0, 1).data[0], 0x22 * 256);
@@ -336,8 +362,8 @@ TEST(XmLoaderTest, LoopTypes) {
         sample.typeOverride = c.type;
         sample.loopStartBytesOverride = c.loopStartBytes;
         sample.loopLengthBytesOverride = c.loopLengthBytes;
-        const Loaded loaded = Load(WithSamples({sample}));
-        ASSERT_EQ(loaded.result, 1);
+        const LoadResult loaded = Load(WithSamples({sample}));
+        ASSERT_TRUE(Loaded(loaded));
         const Sample& loadedSample = SampleOf(*loaded.song, 0, 0);
         EXPECT_EQ(loadedSample.loopMode, c.loopMode);
         EXPECT_EQ(loadedSample.loopStart, c.loopStart);
@@ -362,22 +388,23 @@ TEST(XmLoaderTest, LoopGuardFollowsTheLoop) {
         sample.loop = c.loop;
         sample.loopStart = 10;
         sample.loopLength = 10;
-        const Loaded loaded = Load(WithSamples({sample}));
-        ASSERT_EQ(loaded.result, 1);
+        const LoadResult loaded = Load(WithSamples({sample}));
+        ASSERT_TRUE(Loaded(loaded));
         const std::vector<std::int16_t> data = DataOf(SampleOf(*loaded.song, 0, 0));
         EXPECT_EQ(data[c.guardIndex], values[c.copiedFrom]);
         EXPECT_EQ(data[99], values[99]);
         EXPECT_EQ(data[100], 0);
     }
-    const Loaded unlooped = Load(WithSamples({XmSample::Pcm16(values)}));
+    const LoadResult unlooped = Load(WithSamples({XmSample::Pcm16(values)}));
+    ASSERT_TRUE(Loaded(unlooped));
     const std::vector<std::int16_t> data = DataOf(SampleOf(*unlooped.song, 0, 0));
     EXPECT_EQ(data[20], values[20]);
     EXPECT_EQ(data[100], 0);
 }
 
 TEST(XmLoaderTest, EmptySampleHasNoDataAndReadsNoBytes) {
-    const Loaded loaded = Load(WithSamples({XmSample::Pcm8({}), Raw8({0x09})}));
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(WithSamples({XmSample::Pcm8({}), Raw8({0x09})}));
+    ASSERT_TRUE(Loaded(loaded));
     const Sample& empty = SampleOf(*loaded.song, 0, 0);
     EXPECT_EQ(empty.length, 0u);
     EXPECT_EQ(empty.data, nullptr);
@@ -402,8 +429,8 @@ TEST(XmLoaderTest, SampleHookSuppliesFinalValues) {
     hookCalls.clear();
     XmModule module = WithSamples({Raw8({1, 2, 3}), XmSample::Pcm8({}), XmSample::Pcm16({5, 6})});
     module.instruments.push_back(XmInstrument::WithSample(Raw8({4})));
-    const Loaded loaded = Load(module, FillFromHook);
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(module, FillFromHook);
+    ASSERT_TRUE(Loaded(loaded));
     ASSERT_EQ(hookCalls.size(), 3u);  // not for the empty sample
     EXPECT_EQ(hookCalls[0].byteCount, 3);
     EXPECT_EQ(hookCalls[0].bits, 8);
@@ -419,30 +446,47 @@ TEST(XmLoaderTest, SampleHookSuppliesFinalValues) {
     EXPECT_EQ(SampleOf(*loaded.song, 1, 0).length, 1u);
 }
 
-// Limits the loader enforces so that playback cannot read or write out of bounds.
+// Limits the loader enforces so that playback cannot read or write out of bounds, and files it
+// cannot read: every refusal, each from a module that loads but for the one change.
 TEST(XmLoaderLimitsTest, ModulesThePlayerCannotHoldAreRefused) {
     struct Case {
         const char* name;
         void (*change)(XmModule&);
+        std::size_t keptBytes;  // the file cut to this many bytes; 0 keeps it whole
+        LoadError error;
     };
+    void (*const asWritten)(XmModule&) = [](XmModule&) {};
     const Case cases[] = {
-        {"33 channels", [](XmModule& m) { m.channelCount = 33; }},
-        {"257 stored patterns", [](XmModule& m) { m.storedPatternCountOverride = 257; }},
-        {"129 instruments", [](XmModule& m) { m.instrumentCountOverride = 129; }},
-        {"a pattern of 257 rows", [](XmModule& m) { m.patterns[0].rowCount = 257; }},
+        {"the signature cut short", asWritten, 16, LoadError::NotXm},
+        {"only the signature", asWritten, 17, LoadError::HeaderCutShort},
+        {"the order table one byte short", asWritten, kFirstPattern - 1, LoadError::HeaderCutShort},
+        {"33 channels", [](XmModule& m) { m.channelCount = 33; }, 0, LoadError::TooManyChannels},
+        {"257 stored patterns", [](XmModule& m) { m.storedPatternCountOverride = 257; }, 0, LoadError::TooManyPatterns},
+        {"129 instruments", [](XmModule& m) { m.instrumentCountOverride = 129; }, 0, LoadError::TooManyInstruments},
+        {"a pattern of 257 rows", [](XmModule& m) { m.patterns[0].rowCount = 257; }, 0, LoadError::TooManyRows},
+        {"an instrument of 17 samples", [](XmModule& m) { m.instruments[0].samples.resize(17, XmSample::Pcm8({1})); },
+         0, LoadError::TooManySamples},
     };
+    const XmModule loadable = XmModule::OneSample(XmSample::Pcm8({1}), 4);
+    ASSERT_TRUE(Loaded(Load(loadable)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XmModule module = XmModule::OneSample(XmSample::Pcm8({1}), 4);
+        XmModule module = loadable;
         c.change(module);
-        EXPECT_EQ(Load(module).result, 0);
+        std::vector<std::uint8_t> bytes = WriteXm(module);
+        if (c.keptBytes != 0) {
+            bytes.resize(c.keptBytes);
+        }
+        const LoadResult refused = LoadXm(bytes);
+        EXPECT_EQ(refused.error, c.error);
+        EXPECT_EQ(refused.song, nullptr);
     }
     XmModule widest;
     widest.channelCount = 32;
     widest.AddPattern(2).At(1, 31).note = 5;
     widest.orders = {0};
-    const Loaded loaded = Load(widest);
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(widest);
+    ASSERT_TRUE(Loaded(loaded));
     EXPECT_EQ(loaded.song->patterns[0].cells[63].note, 5);
 }
 
@@ -466,8 +510,8 @@ TEST(XmLoaderLimitsTest, OrderValuesAreBroughtIntoRange) {
         module.orders.assign(256, 0);
         module.songLengthOverride = c.songLength;
         module.restartPosition = c.restartPosition;
-        const Loaded loaded = Load(module);
-        ASSERT_EQ(loaded.result, 1);
+        const LoadResult loaded = Load(module);
+        ASSERT_TRUE(Loaded(loaded));
         EXPECT_EQ(loaded.song->songLength, c.expectedLength);
         EXPECT_EQ(loaded.song->restartPosition, c.expectedRestart);
         EXPECT_EQ(loaded.song->referencedPatternCount, 1);
@@ -488,8 +532,8 @@ TEST(XmLoaderLimitsTest, PatternOfZeroRowsPlaysAsOneEmptyRow) {
     module.AddPattern(1).At(0, 0).note = 7;
     module.patterns[0].packedSizeOverride = 5;  // claims data, but zero rows decode nothing
     module.orders = {0, 1};
-    const Loaded loaded = Load(module);
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(module);
+    ASSERT_TRUE(Loaded(loaded));
     EXPECT_EQ(loaded.song->patterns[0].rowCount, 1);
     EXPECT_EQ(loaded.song->patterns[0].cells[0].note, 0);
     EXPECT_EQ(loaded.song->patterns[1].cells[0].note, 7);
@@ -508,13 +552,13 @@ TEST(XmLoaderLimitsTest, EnvelopesNeverReachPastTheirPoints) {
     panning.type = kEnvelopeOn | kEnvelopeSustain | kEnvelopeLoop;
     panning.loopStart = 0;
     panning.loopEnd = 3;
-    const Loaded loaded = Load(module);
-    ASSERT_EQ(loaded.result, 1);
+    const LoadResult loaded = Load(module);
+    ASSERT_TRUE(Loaded(loaded));
     const Instrument& instrument = loaded.song->instruments[0];
-    EXPECT_EQ(instrument.volumePointCount, 12);
-    EXPECT_EQ(instrument.volumeFlags, kEnvelopeOn | kEnvelopeLoop);
-    EXPECT_EQ(instrument.panningPointCount, 3);
-    EXPECT_EQ(instrument.panningFlags, kEnvelopeOn | kEnvelopeSustain);  // loop end not among the points
+    EXPECT_EQ(instrument.volumeEnvelope.pointCount, 12);
+    EXPECT_EQ(instrument.volumeEnvelope.flags, kEnvelopeOn | kEnvelopeLoop);
+    EXPECT_EQ(instrument.panningEnvelope.pointCount, 3);
+    EXPECT_EQ(instrument.panningEnvelope.flags, kEnvelopeOn | kEnvelopeSustain);  // loop end not among the points
 }
 
 TEST(XmLoaderLimitsTest, TruncatedSampleIsCutToTheBytesPresent) {
@@ -538,11 +582,13 @@ TEST(XmLoaderLimitsTest, TruncatedSampleIsCutToTheBytesPresent) {
         sample.loop = XmLoop::Forward;
         sample.loopStart = 2;
         sample.loopLengthBytesOverride = c.declaredBytes;
-        const Loaded loaded = Load(WithSamples({sample}));
-        ASSERT_EQ(loaded.result, 1);
+        const LoadResult loaded = Load(WithSamples({sample}));
+        ASSERT_TRUE(Loaded(loaded));
         const Sample& loadedSample = SampleOf(*loaded.song, 0, 0);
         EXPECT_EQ(loadedSample.length, c.expectedLength);
         EXPECT_EQ(loadedSample.loopStart + loadedSample.loopLength, c.expectedLength);
+        // The file holds 10 of the declared bytes.
+        EXPECT_TRUE(NotesMissing(*loaded.song, "sample 1 of instrument 1", std::uint64_t{c.declaredBytes} - 10));
     }
 }
 
@@ -550,6 +596,157 @@ TEST(XmLoaderLimitsTest, SampleVolumeAboveSixtyFourIsLimited) {
     XmSample sample = XmSample::Pcm8({1});
     sample.volume = 200;
     EXPECT_EQ(SampleOf(*Load(WithSamples({sample})).song, 0, 0).volume, 64);
+}
+
+TEST(XmLoaderLimitsTest, EveryRefusalHasItsOwnOneLineText) {
+    const LoadError errors[] = {LoadError::None,
+                                LoadError::NotXm,
+                                LoadError::HeaderCutShort,
+                                LoadError::TooManyChannels,
+                                LoadError::TooManyPatterns,
+                                LoadError::TooManyInstruments,
+                                LoadError::TooManyRows,
+                                LoadError::TooManySamples};
+    std::set<std::string> texts;
+    for (const LoadError error : errors) {
+        const std::string text = LoadErrorText(error);
+        EXPECT_NE(text, "");
+        EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), std::size(errors));
+}
+
+// The instrument header size says where the sample headers start: trackers write 263 with samples,
+// 29 or 33 (with the sample header size field) without, and some pad the header further.
+TEST(XmLoaderTest, InstrumentHeaderSizesPlaceTheSampleHeaders) {
+    struct Case {
+        const char* name;
+        std::uint32_t headerSize;
+        bool withSample;
+    };
+    const Case cases[] = {
+        {"29, without samples", 29, false},
+        {"33, without samples", 33, false},
+        {"263, with a sample", 263, true},
+        {"300, with a sample and 37 bytes of padding", 300, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmModule module = WithSamples({});
+        if (c.withSample) {
+            module.instruments[0].samples = {Raw8({0x11, 0x01})};
+        }
+        module.instruments[0].headerSizeOverride = c.headerSize;
+        module.instruments[0].fadeout = 0x10;
+        module.instruments[0].sampleMap[95] = 5;
+        module.instruments.push_back(XmInstrument::WithSample(Raw8({7})));
+        const LoadResult loaded = Load(module);
+        ASSERT_TRUE(Loaded(loaded));
+        const Instrument& first = loaded.song->instruments[0];
+        EXPECT_EQ(first.sampleCount, c.withSample ? 1 : 0);
+        EXPECT_EQ(first.fadeout, c.withSample ? 0x20 : 0);
+        EXPECT_EQ(first.sampleMap[95], c.withSample ? 5 : 0);  // without samples the fields are not read
+        if (c.withSample) {
+            EXPECT_EQ(DataOf(SampleOf(*loaded.song, 0, 0)),
+                      (std::vector<std::int16_t>{0x1100, 0x1200, 0, 0, 0, 0, 0, 0, 0, 0}));
+        }
+        EXPECT_EQ(SampleOf(*loaded.song, 1, 0).data[0], 7 * 256);  // the next instrument follows
+        EXPECT_EQ(loaded.song->missingData, "");
+    }
+}
+
+// A header of 33 bytes on an instrument with samples: the fields past the 33 bytes (the map is
+// written as zeros) are read from the bytes that follow them, the sample header first; the sample
+// headers from where the size says.
+TEST(XmLoaderTest, InstrumentHeaderShorterThanItsFields) {
+    XmModule module = WithSamples({Raw8({0x11, 0x01, 0x02})});
+    module.instruments[0].headerSizeOverride = 33;
+    module.instruments.push_back(XmInstrument::WithSample(Raw8({7})));
+    const LoadResult loaded = Load(module);
+    ASSERT_TRUE(Loaded(loaded));
+    const Instrument& first = loaded.song->instruments[0];
+    EXPECT_EQ(first.sampleMap[0], 3);      // the sample header's length: 3 bytes
+    EXPECT_EQ(first.sampleMap[12], 64);    // its volume
+    EXPECT_EQ(first.sampleMap[15], 128);   // its panning
+    EXPECT_EQ(first.sampleMap[40], 0x11);  // the first data byte
+    const Sample& sample = SampleOf(*loaded.song, 0, 0);
+    EXPECT_EQ(sample.length, 3u);
+    EXPECT_EQ(sample.volume, 64);
+    EXPECT_EQ(sample.data[2], 0x1400);  // running sums 0x11, 0x12, 0x14 as high bytes
+    EXPECT_EQ(SampleOf(*loaded.song, 1, 0).data[0], 7 * 256);
+    EXPECT_EQ(loaded.song->missingData, "");  // the fields were read inside the file
+}
+
+// Bytes past the module header that the file lacks read as zeros, and the song says what was missing.
+TEST(XmLoaderTruncationTest, AFileEndingInsideAPatternReadsTheRestAsZeros) {
+    XmModule module;
+    module.channelCount = 2;
+    module.AddPattern(1);
+    module.AddPattern(2);
+    module.orders = {0, 1};
+    for (XmPattern& pattern : module.patterns) {
+        pattern.encoding = XmEncoding::Unpacked;
+    }
+    module.patterns[0].At(0, 0) = {1, 1, 0x10, 0x0C, 0x01};
+    module.patterns[0].At(0, 1) = {2, 1, 0x11, 0x0C, 0x02};
+    module.patterns[1].At(0, 0) = {0x31, 2, 0x40, 0x0C, 0x20};
+    module.patterns[1].At(0, 1) = {0x32, 3, 0x41, 0x0A, 0x21};
+    module.patterns[1].At(1, 0) = {5, 1, 0x10, 0x0F, 6};
+    module.patterns[1].At(1, 1) = {6, 1, 0x12, 0x0F, 7};
+    std::vector<std::uint8_t> bytes = WriteXm(module);
+    // Pattern 0 holds 2 cells of 5 bytes; pattern 1's cells follow its header. Keep 7 of its 20 bytes.
+    const std::size_t secondCells = kFirstPattern + kPatternHeader + 10 + kPatternHeader;
+    ASSERT_EQ(bytes.size(), secondCells + 20);
+    bytes.resize(secondCells + 7);
+    const LoadResult loaded = LoadXm(bytes);
+    ASSERT_TRUE(Loaded(loaded));
+    const Song& song = *loaded.song;
+    EXPECT_EQ(song.patterns[0].cells[1].parameter, 0x02);
+    ASSERT_EQ(song.patterns[1].rowCount, 2);
+    const NoteCell* cells = song.patterns[1].cells.get();
+    EXPECT_EQ(cells[0].parameter, 0x20);
+    EXPECT_EQ(cells[1].note, 0x32);
+    EXPECT_EQ(cells[1].instrument, 3);
+    EXPECT_EQ(cells[1].volume, 0);
+    EXPECT_EQ(cells[1].effect, 0);
+    EXPECT_EQ(cells[1].parameter, 0);
+    for (int i = 2; i < 4; ++i) {
+        EXPECT_EQ(cells[i].note, 0) << i;
+        EXPECT_EQ(cells[i].instrument, 0) << i;
+        EXPECT_EQ(cells[i].volume, 0) << i;
+        EXPECT_EQ(cells[i].effect, 0) << i;
+        EXPECT_EQ(cells[i].parameter, 0) << i;
+    }
+    EXPECT_TRUE(NotesMissing(song, "pattern 1", 13));
+}
+
+TEST(XmLoaderTruncationTest, AFileEndingInsideASampleCutsTheSample) {
+    XmSample sample = Raw8({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    sample.loop = XmLoop::Forward;
+    sample.loopStart = 2;
+    sample.loopLength = 8;
+    const std::vector<std::uint8_t> bytes = WriteXm(WithSamples({sample}));
+    const LoadResult loaded = LoadXm(std::span<const std::uint8_t>(bytes).first(bytes.size() - 4));
+    ASSERT_TRUE(Loaded(loaded));
+    const Sample& cut = SampleOf(*loaded.song, 0, 0);
+    EXPECT_EQ(cut.length, 6u);
+    EXPECT_EQ(cut.loopStart, 2u);
+    EXPECT_EQ(cut.loopLength, 4u);
+    // Running sums 1, 3, 6, 10, 15, 21 as high bytes; the loop guard repeats data[2].
+    EXPECT_EQ(DataOf(cut), (std::vector<std::int16_t>{256, 768, 1536, 2560, 3840, 5376, 1536, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(NotesMissing(*loaded.song, "sample 1 of instrument 1", 4));
+}
+
+TEST(XmLoaderTruncationTest, AFileEndingAfterTheModuleHeaderLoadsEmpty) {
+    std::vector<std::uint8_t> bytes = WriteXm(XmModule::OneSample(XmSample::Pcm8({1, 2}), 4));
+    bytes.resize(kFirstPattern);
+    const LoadResult loaded = LoadXm(bytes);
+    ASSERT_TRUE(Loaded(loaded));
+    const Song& song = *loaded.song;
+    EXPECT_EQ(song.patterns[0].rowCount, 1);  // a header of zeros: 0 rows
+    EXPECT_EQ(song.instruments[0].sampleCount, 0);
+    EXPECT_NE(song.missingData.find("pattern 0"), std::string::npos) << song.missingData;
 }
 
 TEST(LoadSongTest, LoadsThroughTheInstalledHooksAndRefusesCleanly) {

@@ -1,5 +1,7 @@
 #include "tools/xmrender/xmrender.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "music/engine.h"
 #include "music/mixer.h"
 #include "music/voice.h"
 #include "platform/wav_writer.h"
@@ -58,9 +61,10 @@ XmModule ConstantModule(std::int8_t value) {
 class XmrenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("vorlane_xmrender_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a slash: one folder, not a folder inside another.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder = fs::temp_directory_path() / ("vorlane_xmrender_" + std::to_string(::getpid()) + "_" + name);
         fs::create_directories(folder);
         output = folder / "out.wav";
     }
@@ -113,9 +117,9 @@ TEST_F(XmrenderTest, ConstantSampleSettlesAtTheGainsValueAfterTheRamp) {
 // change of voice 0 (a looped constant sample) infinite from the ramp's second frame on.
 std::unique_ptr<Sample> rampedSample;
 
-void BreakTheRamp(Song&) {
-    invRampLength = std::numeric_limits<float>::infinity();
-    Voice& voice = voices[0];
+void BreakTheRamp(Engine& engine) {
+    engine.ramp.invRampLength = std::numeric_limits<float>::infinity();
+    Voice& voice = engine.voices[0];
     voice.sample = rampedSample.get();
     voice.step = 1;
     voice.direction = DirectionForward;
@@ -182,6 +186,28 @@ INSTANTIATE_TEST_SUITE_P(Songs, XmrenderLoopTest,
                              return std::string(info.param.name) + "_" + std::to_string(info.param.rate);
                          });
 
+// A file cut inside its last sample still plays, the missing bytes read as zeros; the one line on
+// stderr says how many bytes are missing and from where.
+TEST_F(XmrenderTest, FileCutInsideItsLastSampleRendersAndSaysWhatIsMissing) {
+    const std::vector<std::uint8_t> good = WriteXm(ConstantModule(10));
+    // The module header (336 bytes), the pattern (9 + 66), the instrument (263) and its sample
+    // header (40) come first; the 1000 bytes of sample data end the file.
+    ASSERT_EQ(good.size(), 336u + 9 + 66 + 263 + 40 + 1000);
+    const std::size_t kept = good.size() / 2;
+    const fs::path in = WriteModule("cut.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + kept));
+    ASSERT_EQ(Run({in.string(), output.string()}), 0) << err.str();
+    const std::string message = err.str();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(message.rfind("xmrender: " + in.string() + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find(std::to_string(good.size() - kept) + " bytes missing"), std::string::npos) << message;
+    EXPECT_NE(message.find("sample 1 of instrument 1"), std::string::npos) << message;
+    // The whole song up to where it comes back: 64 rows of speed 6 at 125 BPM.
+    const Wav wav = ReadWav(output);
+    EXPECT_EQ(wav.Frames(), 64u * 6 * 880);
+    // The sample's first bytes are there: the note sounds.
+    EXPECT_TRUE(std::any_of(wav.values.begin(), wav.values.end(), [](std::int16_t value) { return value != 0; }));
+}
+
 TEST_F(XmrenderTest, SecondsAndRateSetTheLength) {
     const fs::path in = WriteModule("constant.xm", WriteXm(ConstantModule(10)));
     ASSERT_EQ(Run({"--rate", "22050", in.string(), "--seconds", "0.5", output.string()}), 0);
@@ -216,8 +242,6 @@ TEST_P(XmrenderMisuseTest, FailsWithOneLineAndNoOutput) {
         in = folder.string();
     } else if (name == "empty") {
         in = WriteModule("empty.xm", {}).string();
-    } else if (name == "truncated") {  // inside the last sample's data: the loader reads on
-        in = WriteModule("cut.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2)).string();
     } else if (name == "header_cut") {
         in = WriteModule("header.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + 100)).string();
     } else if (name == "signature_only") {
@@ -265,8 +289,8 @@ TEST_P(XmrenderMisuseTest, FailsWithOneLineAndNoOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, XmrenderMisuseTest,
     ::testing::Values(MisuseCase{"missing", "no such file"}, MisuseCase{"directory", "directory"},
-                      MisuseCase{"empty", "empty"}, MisuseCase{"truncated", "truncated"},
-                      MisuseCase{"header_cut", "truncated"},
+                      MisuseCase{"empty", "empty"},
+                      MisuseCase{"header_cut", "refused: the file ends inside the module header"},
                       MisuseCase{"signature_only", "truncated"}, MisuseCase{"not_xm", "not an XM"},
                       MisuseCase{"refused", "refused"}, MisuseCase{"device", "not a regular file"},
                       MisuseCase{"unwritable", "cannot write"}, MisuseCase{"output_directory", "cannot write"},

@@ -1,5 +1,6 @@
 // The xmrender program at its edge: each misuse ends the process with status 1 after one line on
-// stderr and nothing on stdout, with no sanitizer report or abort in between.
+// stderr and nothing on stdout, with no sanitizer report or abort in between; a file that ends early
+// renders after one line on stderr saying what it lacks.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,8 +66,8 @@ TEST_P(XmrenderProcessTest, ExitsWithStatusOneAfterOneLine) {
         input = folder.string();
     } else if (name == "empty_file") {
         input = Write("empty.xm", {}).string();
-    } else if (name == "truncated_module") {
-        input = Write("cut.xm", {module.begin(), module.begin() + module.size() - 100}).string();
+    } else if (name == "header_cut") {
+        input = Write("cut.xm", {module.begin(), module.begin() + 100}).string();
     } else if (name == "wrong_signature") {
         std::vector<std::uint8_t> renamed = module;
         renamed[9] = 'm';  // "Extended module: "
@@ -92,11 +93,39 @@ INSTANTIATE_TEST_SUITE_P(Misuses, XmrenderProcessTest,
                          ::testing::Values(MisuseCase{"missing_file", "no such file"},
                                            MisuseCase{"directory", "is a directory"},
                                            MisuseCase{"empty_file", "is empty"},
-                                           MisuseCase{"truncated_module", "truncated"},
+                                           MisuseCase{"header_cut", "the file ends inside the module header"},
                                            MisuseCase{"wrong_signature", "not an XM module"},
                                            MisuseCase{"unwritable_output", "cannot write"},
                                            MisuseCase{"no_output", "expected an input module and an output file"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The module's last 100 bytes, inside its sample's data, are cut off: the process renders the
+// whole second asked for and says on stderr that those bytes are missing.
+TEST(XmrenderProcessCutTest, FileCutInsideItsSampleRendersAfterOneLine) {
+    const fs::path folder = fs::temp_directory_path() / ("vorlane_xmrender_process_cut_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::vector<std::uint8_t> module =
+        WriteXm(XmModule::OneSample(XmSample::Pcm8(std::vector<std::int8_t>(400, 30))));
+    const fs::path input = folder / "cut.xm";
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size() - 100));
+    const fs::path output = folder / "out.wav";
+    const std::string command = std::string(VORLANE_XMRENDER) + " " + input.string() + " " + output.string() +
+                                " --seconds 1 >" + (folder / "stdout").string() + " 2>" + (folder / "stderr").string();
+    const int status = std::system(command.c_str());
+    std::ifstream errFile(folder / "stderr");
+    const std::string err{std::istreambuf_iterator<char>(errFile), {}};
+    std::error_code error;
+    const auto wavBytes = fs::file_size(output, error);
+    fs::remove_all(folder);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("xmrender: ", 0), 0u) << err;
+    EXPECT_NE(err.find("100 bytes missing"), std::string::npos) << err;
+    // One second at the default 44,000 Hz: 44,000 frames of 4 bytes after the 44-byte header.
+    EXPECT_EQ(wavBytes, 44u + 44000u * 4);
+}
 
 }  // namespace
 }  // namespace vorlane

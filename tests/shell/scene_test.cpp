@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "music/output.h"
+#include "audio/output.h"
 #include "platform/frame_recorder.h"
 #include "platform/manual_clock.h"
 #include "platform/run_options.h"

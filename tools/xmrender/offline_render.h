@@ -1,5 +1,5 @@
 #pragma once
-// Renders a loaded song offline through the audio output's block fill: no device, no thread.
+// Renders a loaded song offline through one engine: no device, no thread.
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@ namespace vorlane {
 struct RenderOutcome {
     std::int64_t frames = 0;  // frames written
     bool loopedBack = false;  // stopped where the song first came back to a row it had played
-    bool failed = false;      // the rate was refused or a write failed
+    bool failed = false;      // a write failed
     std::int64_t nonFiniteFrame = -1;  // where the float mix first held NaN or infinity; -1 for never
 };
 
@@ -19,7 +19,7 @@ struct RenderOutcome {
 // the song first comes back (a row it has played before, or the way round from its last order
 // position), whichever is sooner. A block whose float mix holds NaN or infinity ends the render
 // before it is written.
-RenderOutcome RenderSong(Song& song, std::int32_t rate, std::int64_t frameLimit, bool untilLoopBack,
+RenderOutcome RenderSong(const Song& song, std::int32_t rate, std::int64_t frameLimit, bool untilLoopBack,
                          platform::WavWriter& wav);
 
 }  // namespace vorlane

@@ -7,16 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "effects/memory_file.h"
-#include "music/module_source.h"
-#include "music/output.h"
+#include "music/engine.h"
 #include "music/xm_loader.h"
 #include "platform/wav_writer.h"
-#include "tools/xmrender/module_extent.h"
 #include "tools/xmrender/offline_render.h"
 
 namespace vorlane {
@@ -133,56 +131,22 @@ std::optional<Failure> ReadInput(const std::string& path, std::vector<std::uint8
     return std::nullopt;
 }
 
-// Module hooks over the bytes in memory that note whether the loader ever read past their end:
-// the loader itself takes missing bytes as zeros.
-struct MemoryModule {
-    const std::vector<std::uint8_t>* bytes = nullptr;
-    bool readPastEnd = false;
-};
-
-MemoryModule memoryModule;
-
-ModuleHandle MemoryOpen(std::string_view) {
-    auto* file = new MemoryFile;
-    file->length = static_cast<std::int32_t>(memoryModule.bytes->size());
-    file->data = memoryModule.bytes->data();
-    return file;
-}
-
-void MemoryClose(ModuleHandle handle) { delete static_cast<MemoryFile*>(handle); }
-
-// The resource hooks serve any MemoryFile; only the read is watched.
-std::int32_t MemoryRead(void* destination, std::int32_t count, ModuleHandle handle) {
-    const std::int32_t copied = ResourceRead(destination, count, handle);
-    if (copied < count) {
-        memoryModule.readPastEnd = true;
-    }
-    return copied;
-}
-
-struct SongDeleter {
-    void operator()(Song* song) const { FreeSong(song); }
-};
-using SongHandle = std::unique_ptr<Song, SongDeleter>;
-
+// The song in bytes, or why the loader refused it. A file that ends early still plays; what it
+// lacked is said on err.
 std::optional<Failure> Load(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                            SongHandle& song) {
-    const FileCallbacks previous = fileCallbacks;
-    memoryModule = MemoryModule{&bytes, false};
-    InstallFileCallbacks(MemoryOpen, MemoryClose, MemoryRead, ResourceSeek, ResourceTell);
-    song.reset(LoadSong(path, nullptr));
-    InstallFileCallbacks(previous.open, previous.close, previous.read, previous.seek, previous.tell);
-    if (memoryModule.readPastEnd || (song != nullptr && DeclaredModuleSize(bytes) > bytes.size())) {
-        song.reset();
-        return Failure{path + " is truncated"};
+                            std::unique_ptr<Song>& song, std::ostream& err) {
+    LoadResult loaded = LoadXm(bytes);
+    if (loaded.song == nullptr) {
+        return Failure{path + " was refused: " + LoadErrorText(loaded.error)};
     }
-    if (song == nullptr) {
-        return Failure{path + " was refused: it is not a module this player can load"};
+    if (!loaded.song->missingData.empty()) {
+        err << "xmrender: " << path << ": " << loaded.song->missingData << "\n";
     }
+    song = std::move(loaded.song);
     return std::nullopt;
 }
 
-std::optional<Failure> Render(const Request& request, Song& song, std::ostream& out) {
+std::optional<Failure> Render(const Request& request, const Song& song, std::ostream& out) {
     platform::WavWriter wav;
     if (!wav.Open(request.output, request.rate)) {
         return Failure{"cannot write " + request.output + ": " + std::strerror(errno)};
@@ -211,7 +175,7 @@ std::optional<Failure> Render(const Request& request, Song& song, std::ostream& 
     return std::nullopt;
 }
 
-std::optional<Failure> Run(std::span<const std::string_view> args, std::ostream& out) {
+std::optional<Failure> Run(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
     Request request;
     if (auto failure = Parse(args, request)) {
         return failure;
@@ -220,8 +184,8 @@ std::optional<Failure> Run(std::span<const std::string_view> args, std::ostream&
     if (auto failure = ReadInput(request.input, bytes)) {
         return failure;
     }
-    SongHandle song;
-    if (auto failure = Load(request.input, bytes, song)) {
+    std::unique_ptr<Song> song;
+    if (auto failure = Load(request.input, bytes, song, err)) {
         return failure;
     }
     return Render(request, *song, out);
@@ -236,7 +200,7 @@ int RunXmrender(std::span<const std::string_view> args, std::ostream& out, std::
             return 0;
         }
     }
-    if (const auto failure = Run(args, out)) {
+    if (const auto failure = Run(args, out, err)) {
         err << "xmrender: " << failure->message << "\n";
         return 1;
     }

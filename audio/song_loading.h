@@ -1,0 +1,19 @@
+#pragma once
+// Songs for the intro's player: loaded by name through the installed module hooks, released once
+// no block that plays them is being rendered.
+
+#include <string_view>
+
+#include "music/song.h"
+
+namespace vorlane {
+
+// Reads the named module whole through the installed hooks and loads it; null when it cannot be
+// opened or is refused (nothing stays allocated).
+Song* LoadSong(std::string_view name, SampleLoader sampleLoader);
+
+// Waits for a block being rendered, stops playback, and releases the song with all it owns.
+// 1, or 0 for a null song.
+int FreeSong(Song* song);
+
+}  // namespace vorlane

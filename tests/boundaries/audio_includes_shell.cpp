@@ -1,0 +1,2 @@
+// The audio front end reaching up into the shell: must not compile.
+#include "shell/config.h"

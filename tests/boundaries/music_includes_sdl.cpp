@@ -1,0 +1,2 @@
+// The music core reaching for SDL on the default include path: the include check refuses it.
+#include <SDL2/SDL.h>

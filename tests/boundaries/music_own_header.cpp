@@ -1,0 +1,2 @@
+// Stays inside the music core: compiles with the core's include root.
+#include "music/engine.h"
