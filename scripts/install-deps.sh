@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
   libsdl2-dev libpng-dev zlib1g-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev libbenchmark-dev
 )
 if [ "${VORLANE_TEST_DEPS:-0}" = 1 ]; then

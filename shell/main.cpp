@@ -7,8 +7,10 @@
 #include "platform/run_options.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
+#include "shell/fixed_clock_run.h"
 #include "shell/kit_folder.h"
 #include "shell/scene.h"
+#include "shell/video_export.h"
 
 namespace {
 
@@ -57,5 +59,8 @@ int main(int argc, char** argv) {
         if (refused != 0) return refused;
     }
     platform::SetRunOptions(commandLine.options);
-    return RunApplication({SetupScene, RenderFrame, ReleaseScene});
+    const SceneFunctions scene{SetupScene, RenderFrame, ReleaseScene};
+    if (!commandLine.options.videoPath.empty()) return ExportVideo(scene);
+    if (commandLine.options.fixedClock) return RunOnFixedClock(scene);
+    return RunApplication(scene);
 }

@@ -7,6 +7,7 @@
 #include "effects/pixel_tables.h"
 #include "effects/texture.h"
 #include "platform/clock.h"
+#include "platform/run_options.h"
 #include "shell/config.h"
 #include "shell/fps_line.h"
 #include "shell/scene_globals.h"
@@ -31,7 +32,6 @@ constexpr std::int32_t pageOrigin = 20;
 
 constexpr char textureName[] = "IDB_BITMAP3";
 constexpr char trackName[] = "TRACK";
-constexpr std::int32_t mixingRate = 44000;
 constexpr std::uint32_t openingPauseMs = 1000;
 
 std::span<WarpPoint> WarpGridPoints() {
@@ -85,9 +85,11 @@ bool SetupScene() {
     warpTimeBase = stopwatch.Elapsed();
     LoadTexture(textureName);
 
-    musicPlayer.Init(mixingRate);
+    // On the fixed clock the song is only loaded: whoever moves the clock renders it in step.
+    const bool realTime = !platform::CurrentRunOptions().fixedClock;
+    if (realTime) musicPlayer.Init(mixingRate);
     musicPlayer.Load(trackName, nullptr);
-    musicPlayer.Play();
+    if (realTime) musicPlayer.Play();
 
     platform::SleepMs(openingPauseMs);
     return true;
