@@ -18,10 +18,12 @@ MusicPlayer::~MusicPlayer() {
     }
 }
 
-int MusicPlayer::Init(std::int32_t rate) { return OpenOutput(rate); }
+void MusicPlayer::SetMode(PlayMode newMode) { mode = newMode; }
+
+int MusicPlayer::Init(std::int32_t rate) { return OpenOutput(rate, mode); }
 
 int MusicPlayer::Load(std::string_view name, SampleLoader sampleLoader) {
-    song = LoadSong(name, sampleLoader);
+    song = LoadSong(name, sampleLoader, LoadOptions{.trackerLayouts = mode == PlayMode::Tracker});
     if (song == nullptr) {
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "music/engine.h"
 #include "music/song.h"
 
 namespace vorlane {
@@ -19,6 +20,11 @@ public:
     MusicPlayer& operator=(const MusicPlayer&) = delete;
     // Stops playback only if one of this player's songs still plays, then releases its songs.
     virtual ~MusicPlayer();
+
+    // How the modules that follow are read and played: as defined (the intro's own track, the
+    // default) or as trackers do (anyone else's music). Set before Init and Load.
+    void SetMode(PlayMode mode);
+    PlayMode Mode() const { return mode; }
 
     // Opens the output at rate frames per second; 0 when a hook is missing or the device fails.
     int Init(std::int32_t rate);
@@ -34,6 +40,7 @@ public:
     Song* LoadedSong() const { return song; }
 
 private:
+    PlayMode mode = PlayMode::AsDefined;
     Song* song = nullptr;
     // Every song loaded so far: a replaced song may still be playing, so it lives on.
     std::vector<std::unique_ptr<Song>> loadedSongs;

@@ -65,18 +65,18 @@ void WaitWhileMixing() {
     mixingWaiters.fetch_sub(1);
 }
 
-int ConfigureOutput(std::int32_t rate) {
+int ConfigureOutput(std::int32_t rate, PlayMode mode) {
     if (!IsSupportedRate(rate) || output.mixThread.joinable()) {
         return 0;
     }
-    output.engine = std::make_unique<Engine>(rate);
+    output.engine = std::make_unique<Engine>(rate, mode);
     mixRate = rate;
     blockLength = output.engine->blockLength;
     ringLength = ringMilliseconds / blockMilliseconds * blockLength * 2;
     return 1;
 }
 
-int OpenOutput(std::int32_t rate) {
+int OpenOutput(std::int32_t rate, PlayMode mode) {
     if (!HooksInstalled() || !IsSupportedRate(rate)) {
         return 0;
     }
@@ -85,7 +85,7 @@ int OpenOutput(std::int32_t rate) {
     if (output.device == nullptr) {
         return 0;
     }
-    return ConfigureOutput(rate);
+    return ConfigureOutput(rate, mode);
 }
 
 bool OutputIsOpen() { return output.device != nullptr; }

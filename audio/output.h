@@ -32,10 +32,10 @@ void WaitWhileMixing();
 // How many threads wait in WaitWhileMixing now; lets a test see a stop arrive during a block.
 extern std::atomic<int> mixingWaiters;
 
-// Opens the sound device for 16-bit stereo at rate frames/s, makes the engine for that rate and
-// fixes the block and ring sizes. 0 with nothing changed when a module hook is missing or the rate is
-// out of range; 0 when the device cannot be opened (the earlier device is closed by then).
-int OpenOutput(std::int32_t rate);
+// Opens the sound device for 16-bit stereo at rate frames/s, makes the engine for that rate playing
+// in mode and fixes the block and ring sizes. 0 with nothing changed when a module hook is missing or
+// the rate is out of range; 0 when the device cannot be opened (the earlier device is closed by then).
+int OpenOutput(std::int32_t rate, PlayMode mode = PlayMode::AsDefined);
 
 // Resets and closes the device, ending playback first if it still runs.
 void CloseOutput();
@@ -70,7 +70,7 @@ int RefillBehind(std::uint64_t bytesPlayed);
 // fixes the sizes like OpenOutput; BeginRender starts the song and sets up the ring like
 // StartPlayback but renders nothing (0 for a null song, an unconfigured output or while the mixing
 // thread runs); EndRender ends whatever plays, as StopPlayback does, and releases the ring.
-int ConfigureOutput(std::int32_t rate);
+int ConfigureOutput(std::int32_t rate, PlayMode mode = PlayMode::AsDefined);
 int BeginRender(Song* song);
 void EndRender();
 

@@ -10,7 +10,7 @@
 
 namespace vorlane {
 
-Song* LoadSong(std::string_view name, SampleLoader sampleLoader) {
+Song* LoadSong(std::string_view name, SampleLoader sampleLoader, LoadOptions options) {
     ModuleSource* source = OpenModuleSource(name);
     if (!source) {
         return nullptr;
@@ -22,7 +22,7 @@ Song* LoadSong(std::string_view name, SampleLoader sampleLoader) {
     const std::int32_t read = ReadModuleSource(bytes.data(), static_cast<std::int32_t>(bytes.size()), source);
     CloseModuleSource(source);
     bytes.resize(static_cast<std::size_t>(std::max(read, 0)));
-    LoadResult loaded = LoadXm(bytes, sampleLoader);
+    LoadResult loaded = LoadXm(bytes, sampleLoader, options);
     if (loaded.song == nullptr) {
         // A module that opens but is refused ends whatever plays, as releasing a song does.
         WaitWhileMixing();

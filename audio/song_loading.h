@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "music/song.h"
+#include "music/xm_loader.h"
 
 namespace vorlane {
 
-// Reads the named module whole through the installed hooks and loads it; null when it cannot be
-// opened or is refused (nothing stays allocated).
-Song* LoadSong(std::string_view name, SampleLoader sampleLoader);
+// Reads the named module whole through the installed hooks and loads it as options say; null when
+// it cannot be opened or is refused (nothing stays allocated).
+Song* LoadSong(std::string_view name, SampleLoader sampleLoader, LoadOptions options = {});
 
 // Waits for a block being rendered, stops playback, and releases the song with all it owns.
 // 1, or 0 for a null song.

@@ -19,7 +19,7 @@ namespace {
 // Passes until the quit request, the sound recorded up to the moment it is taken. False when the
 // sound could not be rendered or written.
 bool RunRecording(VirtualClockLoop& loop, platform::WavWriter& wav) {
-    const std::unique_ptr<SongAudio> audio = StartSongAudio(musicPlayer.LoadedSong(), mixingRate);
+    const std::unique_ptr<SongAudio> audio = StartSongAudio(musicPlayer.LoadedSong(), mixingRate, musicPlayer.Mode());
     if (audio == nullptr) return false;
     LockstepAudio lockstep(*audio, mixingRate);
     const auto write = [&wav](std::span<const std::int16_t> values) { return wav.Write(values); };

@@ -1,5 +1,6 @@
 #include "shell/kit_folder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "platform/resources.h"
 #include "shell/kit_music.h"
 #include "shell/kit_readme.h"
+#include "shell/scene_globals.h"
 
 namespace vorlane {
 namespace {
@@ -23,6 +25,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uintmax_t largestKitFile = 64u << 20;
+constexpr std::string_view musicType = "XM";
 
 KitResource MakeKitScript(std::span<const std::uint8_t> file) {
     const ScriptTranslation translated =
@@ -49,7 +52,7 @@ const std::vector<KitPlace>& KitPlaces() {
         {"logo-bottom", {".bmp", ".png"}, "BITMAP", "103", MakeKitLogo},
         {"font", {".bmp", ".png"}, "BITMAP", "104", MakeKitFont},
         {"script", {".txt"}, "STRING", "1", MakeKitScript, true},
-        {"music", {".xm"}, "XM", "TRACK", MakeKitMusic},
+        {"music", {".xm"}, musicType, "TRACK", MakeKitMusic},
         {"icon", {".bmp", ".png"}, "ICON", "101", MakeKitIcon},
     };
     return places;
@@ -156,6 +159,10 @@ KitLoad LoadKit(const fs::path& folder) {
         KitResource made = place.make(*bytes);
         if (!made.problem.empty()) return refuse(Line(*path, made.problem));
         if (!made.note.empty()) kit.notes.push_back(Line(*path, made.note));
+        // A file that gives the embedded resource back leaves it in place: the intro's own track
+        // then keeps the as-defined engine.
+        const std::span<const std::uint8_t> embedded = platform::FindResource(place.type, place.name);
+        if (std::equal(made.bytes.begin(), made.bytes.end(), embedded.begin(), embedded.end())) continue;
         kit.resources.push_back({std::string(place.type), std::string(place.name), std::move(made.bytes)});
     }
     return kit;
@@ -164,6 +171,7 @@ KitLoad LoadKit(const fs::path& folder) {
 void ApplyKit(const KitLoad& kit) {
     for (const KitLoad::Resource& resource : kit.resources) {
         platform::ReplaceResource(resource.type, resource.name, resource.bytes);
+        if (resource.type == musicType) musicPlayer.SetMode(PlayMode::Tracker);
     }
 }
 

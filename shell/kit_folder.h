@@ -22,14 +22,16 @@ struct KitLoad {
     Outcome outcome = Outcome::Loaded;
     std::string error;               // Refused or NoFolder: the one line naming the file and the fault
     std::vector<std::string> notes;  // Loaded: a line for each file converted or taken with a flaw
-    std::vector<Resource> resources;  // Loaded: what the folder's files replace
+    std::vector<Resource> resources;  // Loaded: what the folder's files replace (where they differ)
 };
 
-// Reads and checks every kit file in folder; a file the folder lacks leaves its resource as
-// embedded. The first file that does not fit refuses the whole kit.
+// Reads and checks every kit file in folder; a file the folder lacks, or one that gives the
+// embedded resource back, leaves it as embedded. The first file that does not fit refuses the
+// whole kit.
 KitLoad LoadKit(const std::filesystem::path& folder);
 
-// Puts a loaded kit's resources in place of the embedded ones.
+// Puts a loaded kit's resources in place of the embedded ones. A module of the kit's own is
+// someone else's music: the music player reads and plays it as trackers do.
 void ApplyKit(const KitLoad& kit);
 
 // Writes the embedded resources and a README.txt of their rules into folder, made if missing.

@@ -5,7 +5,7 @@
 namespace vorlane {
 
 KitResource MakeKitMusic(std::span<const std::uint8_t> module) {
-    const LoadResult loaded = LoadXm(module);
+    const LoadResult loaded = LoadXm(module, LoadOptions{.trackerLayouts = true});
     if (loaded.song == nullptr) return {{}, LoadErrorText(loaded.error), {}};
     return {std::vector<std::uint8_t>(module.begin(), module.end()), {}, loaded.song->missingData};
 }

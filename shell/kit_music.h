@@ -1,5 +1,5 @@
 #pragma once
-// A kit's music: any XM module the music core loads, taken as it is.
+// A kit's music: any XM module the music core loads as trackers read it, taken as it is.
 
 #include <cstdint>
 #include <span>

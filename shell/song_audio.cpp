@@ -17,7 +17,7 @@ public:
 
 class EngineAudio : public SongAudio {
 public:
-    EngineAudio(const Song& song, std::int32_t rate) : engine(rate) { engine.Start(song); }
+    EngineAudio(const Song& song, std::int32_t rate, PlayMode mode) : engine(rate, mode) { engine.Start(song); }
 
     std::size_t Render(std::span<std::int16_t> interleaved) override { return engine.Render(interleaved); }
 
@@ -27,15 +27,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SongAudio> StartSongAudio(const Song* song, std::int32_t rate) {
+std::unique_ptr<SongAudio> StartSongAudio(const Song* song, std::int32_t rate, PlayMode mode) {
     if (song == nullptr) return std::make_unique<Silence>();
     if (!IsSupportedRate(rate)) return nullptr;
-    return std::make_unique<EngineAudio>(*song, rate);
+    return std::make_unique<EngineAudio>(*song, rate, mode);
 }
 
-std::optional<std::int64_t> SongFirstPassFrames(const Song* song, std::int32_t rate, std::int64_t maxFrames) {
+std::optional<std::int64_t> SongFirstPassFrames(const Song* song, std::int32_t rate, std::int64_t maxFrames,
+                                                PlayMode mode) {
     if (song == nullptr || !IsSupportedRate(rate)) return std::nullopt;
-    return FramesToSongEnd(*song, rate, maxFrames);
+    return FramesToSongEnd(*song, rate, maxFrames, mode);
 }
 
 }  // namespace vorlane

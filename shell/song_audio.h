@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "music/engine.h"
 #include "music/song.h"
 
 namespace vorlane {
@@ -19,12 +20,14 @@ public:
     virtual std::size_t Render(std::span<std::int16_t> interleaved) = 0;
 };
 
-// The song from its first order with its defaults at rate frames per second; without a song,
-// silence. Null when the engine does not offer that rate. The song must outlive the result.
-std::unique_ptr<SongAudio> StartSongAudio(const Song* song, std::int32_t rate);
+// The song from its first order with its defaults at rate frames per second, played in mode;
+// without a song, silence. Null when the engine does not offer that rate. The song must outlive the
+// result.
+std::unique_ptr<SongAudio> StartSongAudio(const Song* song, std::int32_t rate, PlayMode mode);
 
-// Frames at rate from the song's start to where it first comes back; none without a song or
-// when that lies beyond maxFrames.
-std::optional<std::int64_t> SongFirstPassFrames(const Song* song, std::int32_t rate, std::int64_t maxFrames);
+// Frames at rate from the song's start to where it first comes back, played in mode; none without
+// a song or when that lies beyond maxFrames.
+std::optional<std::int64_t> SongFirstPassFrames(const Song* song, std::int32_t rate, std::int64_t maxFrames,
+                                                PlayMode mode);
 
 }  // namespace vorlane

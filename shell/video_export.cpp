@@ -58,11 +58,11 @@ private:
         std::int64_t lengthMs = platform::CurrentRunOptions().videoMilliseconds;
         if (lengthMs == 0) {
             const std::optional<std::int64_t> songFrames =
-                SongFirstPassFrames(song, mixingRate, longestVideoMs * mixingRate / 1000);
+                SongFirstPassFrames(song, mixingRate, longestVideoMs * mixingRate / 1000, musicPlayer.Mode());
             if (!songFrames) return Failure{1, "the music's length is not known: give --seconds"};
             lengthMs = (*songFrames * 1000 + mixingRate / 2) / mixingRate;
         }
-        const std::unique_ptr<SongAudio> audio = StartSongAudio(song, mixingRate);
+        const std::unique_ptr<SongAudio> audio = StartSongAudio(song, mixingRate, musicPlayer.Mode());
         if (audio == nullptr) return Failure{1, "cannot render the music"};
         LockstepAudio lockstep(*audio, mixingRate);
         VirtualClockLoop loop(fixed.clock, fixed.musicStartTick, renderFrame);

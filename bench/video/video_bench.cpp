@@ -75,7 +75,8 @@ Recording RecordIntro(std::int64_t seconds) {
     FixedClock fixed;
     RunApplication({SetupScene, RenderFrame, ReleaseScene}, [&](SceneStep renderFrame) {
         VirtualClockLoop loop(fixed.clock, fixed.musicStartTick, renderFrame);
-        const std::unique_ptr<SongAudio> audio = StartSongAudio(musicPlayer.LoadedSong(), mixingRate);
+        const std::unique_ptr<SongAudio> audio =
+            StartSongAudio(musicPlayer.LoadedSong(), mixingRate, musicPlayer.Mode());
         LockstepAudio lockstep(*audio, mixingRate);
         for (std::int64_t k = 0; k < recording.frames; ++k) {
             loop.RunUntil(k * videoFrameMs);

@@ -12,26 +12,26 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "imaging/bmp_writer.h"
-#include "imaging/png_writer.h"
-#include "music/engine.h"
-#include "music/xm_loader.h"
 #include "platform/bitmap.h"
 #include "platform/png_file.h"
 #include "tests/e2e/intro_screen.h"
+#include "tests/e2e/kit_fixtures.h"
 #include "tests/e2e/wav_file.h"
-#include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using kit_fixtures::PngOf;
+using kit_fixtures::Save;
 
 constexpr int mixingRate = 44000;
 
@@ -39,11 +39,6 @@ struct Outcome {
     int exitCode = -1;
     std::string errors;
 };
-
-void Save(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
 
 void Save(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -55,18 +50,6 @@ Bytes Cut(Bytes bytes, std::size_t keep) {
 Bytes PlainBmp(int width, int height, imaging::Rgb colour) {
     return imaging::EncodeRgbBmp(width, height, std::vector<imaging::Rgb>(static_cast<std::size_t>(width) * height,
                                                                           colour));
-}
-
-// The picture of pixel (x, y) = colour(x, y), as an RGB PNG.
-Bytes PngOf(int width, int height, const std::function<imaging::Rgb(int, int)>& colour) {
-    Bytes rgb;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const imaging::Rgb c = colour(x, y);
-            rgb.insert(rgb.end(), {c.red, c.green, c.blue});
-        }
-    }
-    return imaging::EncodePng(width, height, imaging::PngColour::Rgb, rgb);
 }
 
 // A 16-bit (5-5-5) BMP whose colour changes across it.
@@ -181,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                },
                1, "/logo-bottom.png: a damaged PNG: ", true},
         BadKit{"FontSheetOfAnotherSize",
-               [](const fs::path& kit) { Save(kit / "font.bmp", PlainBmp(200, 80, {9, 9, 9})); }, 1, "/font.bmp: 200x80 is not the font sheet's size 193x73 (16 x 6 cells of 11x11 with 1-pixel gutters)"},
+               [](const fs::path& kit) { Save(kit / "font.bmp", PlainBmp(200, 80, {9, 9, 9})); }, 1,
+               "/font.bmp: 200x80 is not the font sheet's size 193x73 (16 x 6 cells of 11x11 with 1-pixel gutters)"},
         BadKit{"ScriptUnknownCode", [](const fs::path& kit) { Save(kit / "script.txt", "HELLO\nA {wait 2}"); }, 1,
                "/script.txt: line 2, column 3: unknown code {wait 2} (the codes are {pause N}, {page} and {{ for a "
                "brace)"},
@@ -256,24 +240,20 @@ TEST_F(KitRunTest, PngTextureIsConvertedAndDrawn) {
 }
 
 TEST_F(KitRunTest, LogoOfAnotherSizeShowsItsPixelsCentredInItsBand) {
-    // 101 x 3 with a colour of its own in every pixel; (640 - 101) / 2 = 269, (80 - 3) / 2 = 38.
-    const auto colour = [](int x, int y) {
-        return imaging::Rgb{static_cast<std::uint8_t>(40 + 2 * x), static_cast<std::uint8_t>(250 - 60 * y), 200};
-    };
-    Save(kit / "logo-top.png", PngOf(101, 3, colour));
+    using namespace kit_fixtures;
+    Save(kit / "logo-top.png", PngOf(stripeWidth, stripeHeight, StripeColour));
     const Outcome outcome = RunWithKit(kit, 5);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
     EXPECT_EQ(outcome.errors, "");
 
     const std::optional<platform::Bitmap> shot = platform::ReadPng(screenshot);
     ASSERT_TRUE(shot);
-    const platform::Rect placed{269, 38, 370, 41};
+    const platform::Rect placed{stripeLeft, stripeTopInBand, stripeLeft + stripeWidth, stripeTopInBand + stripeHeight};
     for (int y = 0; y < 80; ++y) {
         for (int x = 0; x < 640; ++x) {
-            const bool inside = intro_screen::Inside(placed, x, y);
             std::uint32_t expected = 0;
-            if (inside) {
-                const imaging::Rgb c = colour(x - placed.left, y - placed.top);
+            if (intro_screen::Inside(placed, x, y)) {
+                const imaging::Rgb c = StripeColour(x - placed.left, y - placed.top);
                 expected = intro_screen::ShownColour(
                     platform::ReduceToRgb565(std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue));
             }
@@ -284,25 +264,8 @@ TEST_F(KitRunTest, LogoOfAnotherSizeShowsItsPixelsCentredInItsBand) {
     intro_screen::ExpectLogo(*shot, intro_screen::bottomLogo, "103");
 }
 
-// A module of its own: a looped square wave playing a short tune, slides and all.
-Bytes SquareTune() {
-    std::vector<std::int8_t> square(32);
-    for (std::size_t k = 0; k < square.size(); ++k) square[k] = k < 16 ? 90 : -90;
-    XmSample sample = XmSample::Pcm8(square);
-    sample.loop = XmLoop::Forward;
-    sample.loopStart = 0;
-    sample.loopLength = 32;
-    XmModule module = XmModule::OneSample(sample, 32);
-    XmPattern& pattern = module.patterns[0];
-    pattern.At(0, 0) = XmCell{49, 1, 0, 0, 0};
-    pattern.At(8, 0) = XmCell{56, 1, 0x30, 0x01, 0x04};  // quieter, sliding up
-    pattern.At(16, 0) = XmCell{44, 1, 0, 0x0A, 0x02};     // volume slide down
-    pattern.At(24, 0) = XmCell{kXmKeyOff, 0, 0, 0, 0};
-    return WriteXm(module);
-}
-
-TEST_F(KitRunTest, ModuleOfItsOwnIsWhatPlays) {
-    const Bytes tune = SquareTune();
+TEST_F(KitRunTest, ModuleOfItsOwnIsWhatPlaysAsTrackersPlayIt) {
+    const Bytes tune = kit_fixtures::SquareTune();
     Save(kit / "music.xm", tune);
     const Outcome outcome = RunWithKit(kit, 30);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
@@ -312,19 +275,40 @@ TEST_F(KitRunTest, ModuleOfItsOwnIsWhatPlays) {
     ASSERT_TRUE(played);
     ASSERT_EQ(played->rate, mixingRate);
     ASSERT_GT(played->values.size(), 2u * mixingRate) << "the second of music before the first frame";
-    // Everything played is the module rendered offline by an engine of its own, from its start.
-    const LoadResult loaded = LoadXm(tune);
-    ASSERT_NE(loaded.song, nullptr);
-    std::vector<std::int16_t> expected(played->values.size());
-    Engine engine(mixingRate);
-    engine.Start(*loaded.song);
-    engine.Render(expected);
-    std::size_t firstDifference = 0;
-    while (firstDifference < expected.size() && expected[firstDifference] == played->values[firstDifference]) {
-        ++firstDifference;
-    }
-    EXPECT_EQ(firstDifference, expected.size()) << "first difference at value " << firstDifference;
+    // Everything played is the module rendered offline in tracker mode, from its start; the
+    // as-defined engine, the intro's own, would have made another sound.
+    const std::size_t values = played->values.size();
+    const auto tracker = kit_fixtures::RenderOffline(tune, PlayMode::Tracker, mixingRate, values);
+    const auto asDefined = kit_fixtures::RenderOffline(tune, PlayMode::AsDefined, mixingRate, values);
+    ASSERT_EQ(tracker.size(), values);
+    const auto firstDifference = std::mismatch(tracker.begin(), tracker.end(), played->values.begin()).first;
+    EXPECT_EQ(firstDifference, tracker.end()) << "first difference at value " << firstDifference - tracker.begin();
+    EXPECT_NE(asDefined, tracker);
     EXPECT_GT(*std::max_element(played->values.begin(), played->values.end()), 1000) << "the tune is heard";
+}
+
+TEST_F(KitRunTest, UntouchedKitOnTheFixedClockShowsAndPlaysExactlyTheBuiltInFiles) {
+    ASSERT_EQ(Run("--export-kit " + kit.string()).exitCode, 0);
+    const std::string builtInShot = stem + "_built_in.png";
+    const std::string builtInSound = stem + "_built_in.wav";
+    const std::string common = "--headless --fixed-clock --frames 60 ";
+    const Outcome builtIn = Run(common + "--screenshot " + builtInShot + " --record-audio " + builtInSound);
+    const Outcome withKit = Run(common + "--kit " + kit.string() + " --screenshot " + screenshot +
+                                " --record-audio " + sound);
+    ASSERT_EQ(builtIn.exitCode, 0) << builtIn.errors;
+    ASSERT_EQ(withKit.exitCode, 0) << withKit.errors;
+    EXPECT_EQ(withKit.errors, "");
+
+    const auto builtInPicture = platform::ReadPng(builtInShot);
+    const auto kitPicture = platform::ReadPng(screenshot);
+    const auto builtInWav = ReadWavFile(builtInSound);
+    const auto kitWav = ReadWavFile(sound);
+    fs::remove(builtInShot);
+    fs::remove(builtInSound);
+    ASSERT_TRUE(builtInPicture && kitPicture && builtInWav && kitWav);
+    EXPECT_TRUE(builtInPicture->pixels == kitPicture->pixels) << "the screens differ after 60 frames";
+    ASSERT_GT(builtInWav->values.size(), 0u);
+    EXPECT_TRUE(builtInWav->values == kitWav->values) << "the recordings differ";
 }
 
 }  // namespace

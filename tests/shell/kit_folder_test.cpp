@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -57,19 +58,23 @@ TEST_F(KitFolderTest, ExportWritesEveryFileAndReadsBackAsTheEmbeddedResources) {
     const KitLoad loaded = LoadKit(kit);
     ASSERT_EQ(loaded.outcome, KitLoad::Outcome::Loaded) << loaded.error;
     EXPECT_TRUE(loaded.notes.empty()) << loaded.notes.front();
-    ASSERT_EQ(loaded.resources.size(), 7u) << "everything but the README";
+    // The texture, the script and the music read back byte for byte and so stay embedded (the
+    // track keeps the as-defined engine). Pictures are rewritten in one form of BMP: the 8-bit logos
+    // and font then differ in their bytes, never in what they show.
+    std::vector<std::string> replaced;
     for (const KitLoad::Resource& resource : loaded.resources) {
-        const Bytes embedded = Embedded(resource.type.c_str(), resource.name.c_str());
-        if (resource.type == "BITMAP" || resource.type == "ICON") {
-            // Pictures are rewritten in one form; what they show must not change.
-            const auto mine = platform::DecodeBmp(resource.bytes);
-            const auto theirs = platform::DecodeBmp(embedded);
-            ASSERT_TRUE(mine && theirs) << resource.name;
-            EXPECT_EQ(mine->width, theirs->width) << resource.name;
-            EXPECT_EQ(mine->pixels, theirs->pixels) << resource.name;
-        } else {
-            EXPECT_EQ(resource.bytes, embedded) << resource.type << " " << resource.name;
-        }
+        replaced.push_back(resource.type + " " + resource.name);
+        const auto mine = platform::DecodeBmp(resource.bytes);
+        const auto theirs = platform::DecodeBmp(Embedded(resource.type.c_str(), resource.name.c_str()));
+        ASSERT_TRUE(mine && theirs) << resource.name;
+        EXPECT_EQ(mine->width, theirs->width) << resource.name;
+        EXPECT_EQ(mine->pixels, theirs->pixels) << resource.name;
+    }
+    for (const char* kept : {"BMP IDB_BITMAP3", "STRING 1", "XM TRACK"}) {
+        EXPECT_EQ(std::count(replaced.begin(), replaced.end(), kept), 0) << kept;
+    }
+    for (const char* rewritten : {"BITMAP 102", "BITMAP 103", "BITMAP 104"}) {
+        EXPECT_EQ(std::count(replaced.begin(), replaced.end(), rewritten), 1) << rewritten;
     }
 }
 

@@ -18,6 +18,7 @@
 #include "shell/main_loop.h"
 #include "shell/scene.h"
 #include "shell/shell_globals.h"
+#include "tests/video/video_file_reader.h"
 
 namespace vorlane {
 
@@ -68,5 +69,28 @@ private:
     bool ready = false;
     std::uint32_t framesComposed = 0;
 };
+
+// Expects each picture k of a video (one every framePeriodMs from the music's start) to show the
+// frame intro composed last by then, black before the first; returns how many intro composed.
+inline std::uint32_t ExpectPicturesShowTheIntro(const std::vector<DecodedPicture>& pictures, ComposedIntro& intro) {
+    std::vector<std::uint16_t> shown(static_cast<std::size_t>(screenWidth) * screenHeight, 0);
+    std::uint32_t composed = 0;
+    for (std::uint32_t k = 0; k < pictures.size(); ++k) {
+        while (ComposedIntro::FrameTime(composed + 1) <= k * framePeriodMs) {
+            shown = intro.NextFrame();
+            ++composed;
+        }
+        const std::vector<std::uint16_t> decoded = Bgr0ToRgb565(pictures[k]);
+        EXPECT_EQ(decoded.size(), shown.size());
+        if (decoded.size() != shown.size()) return composed;
+        for (std::size_t p = 0; p < shown.size(); ++p) {
+            if (decoded[p] == shown[p]) continue;
+            ADD_FAILURE() << "video frame " << k << " (loop frame " << composed << ") at " << p % screenWidth << ","
+                          << p / screenWidth;
+            return composed;
+        }
+    }
+    return composed;
+}
 
 }  // namespace vorlane

@@ -18,7 +18,9 @@ struct ProgramOutcome {
 
 // Runs the program with arguments (a shell command line), stdout discarded.
 inline ProgramOutcome RunProgram(const std::string& arguments, const std::string& errorsPath) {
-    const std::string command = std::string(VORLANE_EXECUTABLE) + " " + arguments + " >/dev/null 2>" + errorsPath;
+    // Appended piece by piece: GCC 12 sees a false overrun in the chain of + when inlined at -O3.
+    std::string command = VORLANE_EXECUTABLE;
+    command.append(" ").append(arguments).append(" >/dev/null 2>").append(errorsPath);
     const int status = std::system(command.c_str());
     ProgramOutcome outcome;
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -71,20 +71,7 @@ TEST_F(VideoExportTest, LosslessVideoIsTheIntroFrameForFrameAndTheTrackSampleFor
     ASSERT_EQ(video->pictures.size(), frames);
     ComposedIntro intro;
     ASSERT_TRUE(intro.Ready());
-    std::vector<std::uint16_t> shown(640 * 480, 0);  // black until the first frame
-    std::uint32_t composed = 0;
-    for (std::uint32_t k = 0; k < frames; ++k) {
-        while (ComposedIntro::FrameTime(composed + 1) <= k * framePeriodMs) {
-            shown = intro.NextFrame();
-            ++composed;
-        }
-        const std::vector<std::uint16_t> decoded = Bgr0ToRgb565(video->pictures[k]);
-        ASSERT_EQ(decoded.size(), shown.size());
-        for (std::size_t p = 0; p < shown.size(); ++p) {
-            ASSERT_EQ(decoded[p], shown[p]) << "video frame " << k << " (loop frame " << composed << ") at "
-                                            << p % 640 << "," << p / 640;
-        }
-    }
+    const std::uint32_t composed = ExpectPicturesShowTheIntro(video->pictures, intro);
     // The last video frame, at 142 x 21 = 2,982 ms, shows loop frame 94 (from 1,000 + 94 x 21 = 2,974 ms).
     EXPECT_EQ(composed, 94u);
 
