@@ -43,7 +43,8 @@ constexpr char readme[] =
     "    most 2000 of them. After the last one the text starts again from the top.\n"
     "\n"
     "music.xm\n"
-    "    The music: a FastTracker 2 module (XM) that the player loads.\n"
+    "    The music: a FastTracker 2 module (XM) that the player loads. Yours is played\n"
+    "    as the trackers play it; the intro's own track keeps the intro's engine.\n"
     "\n"
     "icon.bmp (or icon.png)\n"
     "    The window's icon, up to 256x256. Black is see-through.\n";
