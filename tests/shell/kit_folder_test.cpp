@@ -128,8 +128,8 @@ TEST_F(KitFolderTest, AModuleThatEndsEarlyIsTakenWithANote) {
     fs::create_directories(folder);
     std::vector<std::int8_t> saw(400);
     for (std::size_t k = 0; k < saw.size(); ++k) saw[k] = static_cast<std::int8_t>(k);
-    Bytes module = WriteXm(XmModule::OneSample(XmSample::Pcm8(saw), 16));
-    module.resize(module.size() - 100);  // inside the sample's values
+    const Bytes whole = WriteXm(XmModule::OneSample(XmSample::Pcm8(saw), 16));
+    const Bytes module(whole.begin(), whole.end() - 100);  // cut inside the sample's values
     std::ofstream(folder / "music.xm", std::ios::binary)
         .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
     const KitLoad loaded = LoadKit(folder);
