@@ -19,7 +19,7 @@ void ReportFailure(const std::string& what) { std::cerr << "vorlane: " << what <
 
 }  // namespace
 
-int RunApplication(const SceneFunctions& scene) {
+int RunApplication(const SceneFunctions& scene, const FrameLoop& frameLoop) {
     std::unique_ptr<platform::Window> window =
         platform::CreateMainWindow(windowTitle, screenWidth, screenHeight);
     if (window == nullptr) {
@@ -33,7 +33,7 @@ int RunApplication(const SceneFunctions& scene) {
     // Without a display the loop only runs until this quit request is taken, composing nothing.
     if (!setUp) platform::PostQuitMessage(0);
     StartFrameClock();
-    const int exitCode = RunMainLoop(setUp ? scene.render : nullptr);
+    const int exitCode = frameLoop(setUp ? scene.render : nullptr);
     scene.release();
     mainWindow = nullptr;
 

@@ -1,6 +1,8 @@
 #pragma once
 // The entry function: the window, the scene's set-up, the main loop and the scene's release.
 
+#include <functional>
+
 #include "shell/main_loop.h"
 
 namespace vorlane {
@@ -13,9 +15,14 @@ struct SceneFunctions {
     SceneStep release;  // runs once after the loop whenever set-up ran, even if it failed
 };
 
-// Runs the intro in a window made with the backend of the run options. Returns the exit code: 0,
-// or 1 after one line on stderr when the window or the display could not be made, or a
-// screenshot, capture or sound recording asked for could not be written.
-int RunApplication(const SceneFunctions& scene);
+// What runs the frames between the set-up and the release; returns the exit code. Given a null
+// frame step (the set-up failed), it only has to take the quit request already posted.
+using FrameLoop = std::function<int(SceneStep renderFrame)>;
+
+// Runs the intro in a window made with the backend of the run options, its frames by frameLoop.
+// Returns the exit code: frameLoop's, or 1 after one line on stderr when the window or the
+// display could not be made, or a screenshot, capture or sound recording asked for could not be
+// written.
+int RunApplication(const SceneFunctions& scene, const FrameLoop& frameLoop = RunMainLoop);
 
 }  // namespace vorlane

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "audio/output.h"
+#include "imaging/bmp_writer.h"
 #include "platform/frame_recorder.h"
 #include "platform/manual_clock.h"
+#include "platform/resources.h"
 #include "platform/run_options.h"
 #include "platform/window.h"
 #include "shell/config.h"
@@ -83,6 +85,7 @@ protected:
     void TearDown() override {
         ReleaseScene();
         mainWindow = nullptr;
+        platform::ShowAllResources();
     }
 
     void NextFrame() {
@@ -141,6 +144,21 @@ TEST_F(SceneTest, FirstFrameWarpsAtHalfTheSecondsSinceSetUpAcrossATickWrap) {
         ASSERT_EQ(warpGrid[k].u, expected[k].u) << "point " << k;
         ASSERT_EQ(warpGrid[k].v, expected[k].v) << "point " << k;
     }
+}
+
+TEST_F(SceneTest, LogosAreCentredInTheirBandsRoundingDown) {
+    ASSERT_TRUE(SetupScene());
+    // 177 x 52 and 114 x 52: (640 - 177) / 2 = 231.5, (80 - 52) / 2 = 14; below, 400 + 14.
+    EXPECT_EQ(topLogoRect, (platform::Rect{231, 14, 408, 66}));
+    EXPECT_EQ(bottomLogoRect, (platform::Rect{263, 414, 377, 466}));
+    ReleaseScene();
+
+    const std::vector<imaging::Rgb> pixels(101 * 3, imaging::Rgb{200, 100, 50});
+    platform::ReplaceResource("BITMAP", "102", imaging::EncodeRgbBmp(101, 3, pixels));
+    platform::HideResource("BITMAP", "103");
+    ASSERT_TRUE(SetupScene());
+    EXPECT_EQ(topLogoRect, (platform::Rect{269, 38, 370, 41}));
+    EXPECT_TRUE(bottomLogoRect.IsEmpty()) << "no picture, no place";
 }
 
 TEST_F(SceneTest, FramesAllocateNothing) {

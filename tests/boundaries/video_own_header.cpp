@@ -1,0 +1,2 @@
+// The video library sees its own headers.
+#include "video/video_encoder.h"
