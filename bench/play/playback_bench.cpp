@@ -55,7 +55,7 @@ std::vector<std::uint8_t> ModuleBytes() {
 }
 
 void BM_PlaybackFill(benchmark::State& state) {
-    const std::unique_ptr<Song> song = LoadXm(ModuleBytes()).song;
+    const std::unique_ptr<Song> song = LoadXm(ModuleBytes(), LoadOptions{.trackerLayouts = true}).song;
     const std::vector<std::int64_t> starts = OrderStartFrames(*song, rate, PlayMode::Tracker, 0);
     Playback playback(rate, PlayMode::Tracker, nullptr);
     playback.Play(*song, starts, 0);
