@@ -3,7 +3,9 @@
 #   release  build/       Release build, every test (the fuzz corpus replays included)
 #   asan     build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer, every test
 #   tsan     build-tsan/  ThreadSanitizer, the tests that run threads (audio output, music player,
-#                         sound device)
+#                         sound device, the module player), each test program stopped if still running
+#                         after 2 minutes
+# A test that hangs counts as failed after 2 minutes under CTest (tests/CMakeLists.txt).
 # Every line a stage prints starts with its name in brackets. All stages run; the exit status is
 # non-zero when any failed, and the last line names them. VORLANE_STAGES="asan tsan" runs only some.
 set -euo pipefail
@@ -16,7 +18,14 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 
 jobs="$(nproc)"
-threading_tests=(tests/audio/output_test tests/audio/music_player_test tests/music/engine_test tests/platform/audio_test)
+threading_tests=(tests/audio/output_test tests/audio/mixing_thread_test tests/audio/music_player_test
+  tests/music/engine_test tests/platform/audio_test tests/play/playback_test tests/play/play_run_test
+  tests/play/terminal_play_test)
+tsan_limit=120  # seconds for each of the threading test programs, all of its tests together
+# The sanitizer builds keep line tables only (-g1): all that a report's stack trace needs, for
+# about two thirds of the compile time of full debug information.
+sanitizer_build=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+                 -DVORLANE_BENCH=OFF)
 
 release() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -25,17 +34,23 @@ release() {
 }
 
 asan() {
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_SANITIZE=ON -DVORLANE_BENCH=OFF
+  cmake -S . -B build-asan -G Ninja "${sanitizer_build[@]}" -DVORLANE_SANITIZE=ON
   cmake --build build-asan
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 }
 
 tsan() {
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_TSAN=ON -DVORLANE_BENCH=OFF
+  cmake -S . -B build-tsan -G Ninja "${sanitizer_build[@]}" -DVORLANE_TSAN=ON
   cmake --build build-tsan --target "${threading_tests[@]##*/}"
   for test in "${threading_tests[@]}"; do
     echo "running $test"
-    (cd "build-tsan/$(dirname "$test")" && "./$(basename "$test")" --gtest_brief=1)
+    status=0
+    (cd "build-tsan/$(dirname "$test")" && timeout -k 10 "$tsan_limit" "./$(basename "$test")" --gtest_brief=1) ||
+      status=$?
+    if [ "$status" -eq 124 ]; then
+      echo "$test still ran after $tsan_limit s: stopped as hung"
+    fi
+    [ "$status" -eq 0 ]
   done
 }
 

@@ -22,6 +22,7 @@ std::int32_t blockIndex = 0;
 std::atomic<bool> stopRequested{false};
 std::atomic<bool> mixingBusy{false};
 std::atomic<bool> threadFinished{true};
+std::atomic<int> mixingWaiters{0};
 
 namespace {
 
@@ -55,6 +56,14 @@ bool HooksInstalled() {
 std::int32_t BlockCount() { return ringLength / blockLength; }
 
 }  // namespace
+
+void WaitWhileMixing() {
+    mixingWaiters.fetch_add(1);
+    while (mixingBusy) {
+        std::this_thread::yield();
+    }
+    mixingWaiters.fetch_sub(1);
+}
 
 int ConfigureOutput(std::int32_t rate) {
     if (!IsSupportedRate(rate) || output.mixThread.joinable()) {
@@ -102,9 +111,7 @@ int BeginRender(Song* song) {
 
 void EndRender() {
     stopRequested = true;
-    while (mixingBusy) {
-        std::this_thread::yield();
-    }
+    WaitWhileMixing();
     // Joining waits for the thread's real end, even when it has not yet begun to run.
     if (output.mixThread.joinable()) {
         output.mixThread.join();

@@ -27,6 +27,11 @@ extern std::atomic<bool> stopRequested;   // main thread: the mixing thread is t
 extern std::atomic<bool> mixingBusy;      // mixing thread: set while it renders a block
 extern std::atomic<bool> threadFinished;  // mixing thread: set when it ends (and before any exists)
 
+// Spins while mixingBusy is set: a stop or a song's release waits here for the block being rendered.
+void WaitWhileMixing();
+// How many threads wait in WaitWhileMixing now; lets a test see a stop arrive during a block.
+extern std::atomic<int> mixingWaiters;
+
 // Opens the sound device for 16-bit stereo at rate frames/s, makes the engine for that rate and
 // fixes the block and ring sizes. 0 with nothing changed when a module hook is missing or the rate is
 // out of range; 0 when the device cannot be opened (the earlier device is closed by then).

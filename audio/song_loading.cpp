@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "audio/module_source.h"
@@ -10,15 +9,6 @@
 #include "music/xm_loader.h"
 
 namespace vorlane {
-namespace {
-
-void WaitWhileMixing() {
-    while (mixingBusy.load()) {
-        std::this_thread::yield();
-    }
-}
-
-}  // namespace
 
 Song* LoadSong(std::string_view name, SampleLoader sampleLoader) {
     ModuleSource* source = OpenModuleSource(name);

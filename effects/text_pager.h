@@ -15,6 +15,14 @@
 
 namespace vorlane {
 
+// The intro's font sheet: fontColumns x fontRows cells of fontGlyphSide pixels with 1-pixel
+// gutters, character 32 in the first.
+inline constexpr std::int32_t fontGlyphSide = 11;
+inline constexpr std::int32_t fontColumns = 16;
+inline constexpr std::int32_t fontRows = 6;
+inline constexpr std::int32_t fontSheetWidth = fontColumns * (fontGlyphSide + 1) + 1;
+inline constexpr std::int32_t fontSheetHeight = fontRows * (fontGlyphSide + 1) + 1;
+
 struct PlacedGlyph {
     std::int32_t x;
     std::int32_t y;

@@ -1,17 +1,22 @@
 // Writes the fuzz targets' seed inputs, small valid files made by our own writers:
 // `fuzz_seeds DIR` fills DIR/xm_loader, DIR/bmp_image, DIR/text_pager, DIR/xm_effect_scan (the XM
-// seeds again) and DIR/wav_reader.
+// seeds again), DIR/wav_reader, DIR/kit_script and DIR/kit_image.
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "effects/kit_script.h"
+#include "imaging/bmp_writer.h"
+#include "imaging/png_writer.h"
 #include "platform/wav_writer.h"
 #include "tools/artgen/art_assets.h"
-#include "tools/artgen/bmp_writer.h"
 #include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
@@ -160,7 +165,7 @@ XmModule WidestSong() {
     XmModule module;
     module.channelCount = 32;
     XmInstrument instrument;
-    for (int slot = 0; slot < 16; ++slot) {
+    for (int slot = 0; slot < 32; ++slot) {
         XmSample sample = slot % 2 == 0 ? XmSample::Pcm8(Saw8(8 + slot)) : XmSample::Pcm16(Triangle16(8 + slot));
         sample.loop = slot % 3 == 0 ? XmLoop::None : (slot % 3 == 1 ? XmLoop::Forward : XmLoop::PingPong);
         sample.loopStart = 2;
@@ -168,7 +173,7 @@ XmModule WidestSong() {
         instrument.samples.push_back(sample);
     }
     for (std::size_t note = 0; note < instrument.sampleMap.size(); ++note) {
-        instrument.sampleMap[note] = static_cast<std::uint8_t>(note % 16);
+        instrument.sampleMap[note] = static_cast<std::uint8_t>(note % 32);
     }
     module.instruments.push_back(instrument);
     XmPattern& pattern = module.AddPattern(4);
@@ -179,16 +184,71 @@ XmModule WidestSong() {
     return module;
 }
 
+// The layouts only the trackers' reading knows: versions 1.03 and 1.02 (instrument and sample
+// headers, then patterns, then sample data; 1.02 with one-byte row counts) and longer pattern headers.
+XmModule OlderVersionSong(std::uint16_t version) {
+    XmModule module = EveryEffectSong();
+    module.version = version;
+    if (version == 0x0102) {
+        for (XmPattern& pattern : module.patterns) pattern.headerLength = 8;
+    }
+    return module;
+}
+
+XmModule LongPatternHeadersSong() {
+    XmModule module = EveryEffectSong();
+    for (XmPattern& pattern : module.patterns) {
+        pattern.headerLength = 13;
+        pattern.headerPadding = 4;
+    }
+    return module;
+}
+
+// More than the song keeps: channels past 32, rows past 256, samples past 32 an instrument.
+XmModule BeyondTheModelSong() {
+    XmModule module;
+    module.channelCount = 34;
+    XmInstrument instrument;
+    for (int slot = 0; slot < 36; ++slot) {
+        instrument.samples.push_back(XmSample::Pcm8(Saw8(4 + slot)));
+    }
+    for (std::size_t note = 0; note < instrument.sampleMap.size(); ++note) {
+        instrument.sampleMap[note] = static_cast<std::uint8_t>(note % 36);
+    }
+    module.instruments.push_back(instrument);
+    XmPattern& pattern = module.AddPattern(258);
+    pattern.At(0, 0) = XmCell{49, 1, 0, 0, 0};
+    pattern.At(255, 33) = XmCell{90, 1, 0, 0, 0};
+    pattern.At(257, 31) = XmCell{95, 1, 0, 0, 0};
+    module.orders = {0};
+    return module;
+}
+
+// A file that ends before its second instrument.
+Bytes CutBeforeAnInstrument() {
+    XmModule module = OneSampleSong();
+    const Bytes whole = WriteXm(module);
+    module.instruments.push_back(XmInstrument::WithSample(LoopedSaw()));
+    Bytes bytes = WriteXm(module);
+    bytes.resize(whole.size());
+    return bytes;
+}
+
 bool WriteXmSeeds(const fs::path& folder) {
     return Save(folder, "one_sample.xm", WriteXm(OneSampleSong())) &&
            Save(folder, "every_effect.xm", WriteXm(EveryEffectSong())) &&
            Save(folder, "amiga.xm", WriteXm(AmigaSong())) &&
            Save(folder, "missing_parts.xm", WriteXm(MissingPartsSong())) &&
-           Save(folder, "widest.xm", WriteXm(WidestSong()));
+           Save(folder, "widest.xm", WriteXm(WidestSong())) &&
+           Save(folder, "version_1_03.xm", WriteXm(OlderVersionSong(0x0103))) &&
+           Save(folder, "version_1_02.xm", WriteXm(OlderVersionSong(0x0102))) &&
+           Save(folder, "long_pattern_headers.xm", WriteXm(LongPatternHeadersSong())) &&
+           Save(folder, "beyond_the_model.xm", WriteXm(BeyondTheModelSong())) &&
+           Save(folder, "cut_before_an_instrument.xm", CutBeforeAnInstrument());
 }
 
-std::vector<artgen::Rgb> Ramp(int count) {
-    std::vector<artgen::Rgb> colours;
+std::vector<imaging::Rgb> Ramp(int count) {
+    std::vector<imaging::Rgb> colours;
     for (int i = 0; i < count; ++i) {
         colours.push_back({static_cast<std::uint8_t>(i * 255 / count), static_cast<std::uint8_t>(255 - i * 255 / count),
                            static_cast<std::uint8_t>(i * 37)});
@@ -204,36 +264,36 @@ Bytes Indices(int count, int modulo) {
 
 // A palettised file of 1, 4 or 8 bits with a colour table of `colours` entries.
 Bytes PackedBmp(int width, int height, int bits, int colours) {
-    artgen::BmpFile file;
+    imaging::BmpFile file;
     file.width = width;
     file.height = height;
     file.bitCount = static_cast<std::uint16_t>(bits);
     file.coloursUsed = static_cast<std::uint32_t>(colours);
     file.colourTable = Ramp(colours);
-    file.pixelData = Indices(static_cast<int>(artgen::BmpStride(width, bits)) * (height < 0 ? -height : height), 256);
-    return artgen::EncodeBmp(file);
+    file.pixelData = Indices(static_cast<int>(imaging::BmpStride(width, bits)) * (height < 0 ? -height : height), 256);
+    return imaging::EncodeBmp(file);
 }
 
 bool WriteBmpSeeds(const fs::path& folder) {
-    const std::vector<artgen::Rgb> palette = Ramp(16);
-    std::vector<artgen::Rgb> colours(12);
+    const std::vector<imaging::Rgb> palette = Ramp(16);
+    std::vector<imaging::Rgb> colours(12);
     for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = palette[i];
-    artgen::BmpFile texture;  // a warp texture's header with only its first rows stored
+    imaging::BmpFile texture;  // a warp texture's header with only its first rows stored
     texture.width = 256;
     texture.height = 256;
     texture.colourTable = Ramp(256);
     texture.pixelData = Indices(512, 256);
-    artgen::BmpFile wide;
+    imaging::BmpFile wide;
     wide.width = 3;
     wide.height = 2;
     wide.bitCount = 32;
     wide.pixelData = Indices(24, 256);
-    return Save(folder, "indexed_8.bmp", artgen::EncodeIndexedBmp(9, 7, palette, Indices(63, 16))) &&
-           Save(folder, "rgb_24.bmp", artgen::EncodeRgbBmp(4, 3, colours)) &&
+    return Save(folder, "indexed_8.bmp", imaging::EncodeIndexedBmp(9, 7, palette, Indices(63, 16))) &&
+           Save(folder, "rgb_24.bmp", imaging::EncodeRgbBmp(4, 3, colours)) &&
            Save(folder, "top_down_8.bmp", PackedBmp(5, -4, 8, 0)) &&
            Save(folder, "mono_1.bmp", PackedBmp(13, 3, 1, 2)) && Save(folder, "nibbles_4.bmp", PackedBmp(7, 3, 4, 16)) &&
-           Save(folder, "argb_32.bmp", artgen::EncodeBmp(wide)) &&
-           Save(folder, "texture_cut.bmp", artgen::EncodeBmp(texture));
+           Save(folder, "argb_32.bmp", imaging::EncodeBmp(wide)) &&
+           Save(folder, "texture_cut.bmp", imaging::EncodeBmp(texture));
 }
 
 // The intro's geometry (11 x 11 cells, 16 x 6 of them, pen at 20, 20) before a script.
@@ -253,6 +313,72 @@ bool WritePagerSeeds(const fs::path& folder) {
     return Save(folder, "intro_script", intro) && Save(folder, "full_page", PagerInput(crowded)) &&
            Save(folder, "controls", PagerInput("HI\r2\bK\nlow\r\x01\b\r")) &&
            Save(folder, "lines", PagerInput("one\ntwo\n\nthree ~\x7f\x80\xff\r9end"));
+}
+
+// The embedded script as text, a few texts each refused for another reason, and pager bytes.
+bool WriteKitScriptSeeds(const fs::path& folder) {
+    const Bytes script = artgen::MakeScript();
+    std::string error;
+    const std::optional<std::string> text = WriteScriptText(script, error);
+    if (!text) return false;
+    const auto save = [&folder](const char* name, std::string_view content) {
+        return Save(folder, name, Bytes(content.begin(), content.end()));
+    };
+    return save("intro_text", *text) && Save(folder, "intro_bytes", script) &&
+           save("codes", "\xEF\xBB\xBFHI{pause 2}{page}K\r\n{{x}\n{pause 0}") &&
+           save("refusals", "caf\xC3\xA9 {pause 10} {wait} {page\n\t\r") &&
+           save("full_page", std::string(2000, 'W') + "\nX{page}Y");
+}
+
+// A 16-bit file of width x height pixels: 5-5-5 without masks, or 5-6-5 with them.
+Bytes SixteenBitBmp(int width, int height, bool masked) {
+    imaging::BmpFile file;
+    file.width = width;
+    file.height = height;
+    file.bitCount = 16;
+    if (masked) {
+        // The red, green and blue masks take the place of a colour table, written as its entries.
+        file.compression = 3;
+        file.colourTable = {{0, 0xF8, 0}, {0, 0x07, 0xE0}, {0, 0, 0x1F}};
+    }
+    file.pixelData = Indices(static_cast<int>(imaging::BmpStride(width, 16)) * std::abs(height), 256);
+    return imaging::EncodeBmp(file);
+}
+
+Bytes GradientPng(int width, int height, imaging::PngColour colour) {
+    const int channels = colour == imaging::PngColour::Rgba ? 4 : 3;
+    Bytes pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            pixels.insert(pixels.end(), {static_cast<std::uint8_t>(x * 255 / width),
+                                         static_cast<std::uint8_t>(y * 255 / height), static_cast<std::uint8_t>(x ^ y)});
+            if (channels == 4) pixels.push_back(static_cast<std::uint8_t>((x + y) % 3 * 127));
+        }
+    }
+    return imaging::EncodePng(width, height, colour, pixels);
+}
+
+// The kit_image target's input: the place (0 texture, 1 logo, 2 font sheet, 3 icon), then the file.
+Bytes ForPlace(std::uint8_t place, Bytes file) {
+    file.insert(file.begin(), place);
+    return file;
+}
+
+// Pictures for every place: a texture laid out as the embedded one, other depths and PNGs to
+// convert, logos, a font sheet of the right size, an icon.
+bool WriteKitImageSeeds(const fs::path& folder) {
+    const Bytes texture = imaging::EncodeIndexedBmp(256, 256, Ramp(255), Indices(256 * 256, 255));
+    std::vector<imaging::Rgb> grey(193 * 73, imaging::Rgb{90, 90, 90});
+    const Bytes indexed = imaging::EncodeIndexedBmp(9, 7, Ramp(16), Indices(63, 16));
+    return Save(folder, "texture_as_stored.bmp", ForPlace(0, texture)) &&
+           Save(folder, "texture_indexed_8.bmp", ForPlace(0, indexed)) &&
+           Save(folder, "texture_rgb_16.bmp", ForPlace(0, SixteenBitBmp(6, 5, false))) &&
+           Save(folder, "texture_gradient.png", ForPlace(0, GradientPng(24, 20, imaging::PngColour::Rgb))) &&
+           Save(folder, "logo_mono_1.bmp", ForPlace(1, PackedBmp(13, 3, 1, 2))) &&
+           Save(folder, "logo_masked_16.bmp", ForPlace(1, SixteenBitBmp(5, -3, true))) &&
+           Save(folder, "logo_see_through.png", ForPlace(1, GradientPng(7, 5, imaging::PngColour::Rgba))) &&
+           Save(folder, "font_sheet.bmp", ForPlace(2, imaging::EncodeRgbBmp(193, 73, grey))) &&
+           Save(folder, "icon_indexed_8.bmp", ForPlace(3, indexed));
 }
 
 // Stereo 16-bit files as xmrender writes them: a few frames, and none.
@@ -276,7 +402,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argv[1];
     if (!vorlane::WriteXmSeeds(root / "xm_loader") || !vorlane::WriteBmpSeeds(root / "bmp_image") ||
         !vorlane::WritePagerSeeds(root / "text_pager") || !vorlane::WriteXmSeeds(root / "xm_effect_scan") ||
-        !vorlane::WriteWavSeeds(root / "wav_reader")) {
+        !vorlane::WriteWavSeeds(root / "wav_reader") || !vorlane::WriteKitScriptSeeds(root / "kit_script") ||
+        !vorlane::WriteKitImageSeeds(root / "kit_image")) {
         std::fprintf(stderr, "fuzz_seeds: cannot write the seeds under %s\n", argv[1]);
         return 1;
     }

@@ -67,6 +67,18 @@ struct Channel {
     std::uint8_t tremorCounter = 0;
     std::uint8_t tremorOnTicks = 0;
     std::uint8_t tremorOffTicks = 0;
+
+    // Tracker mode only (AsDefined leaves them at 0).
+    std::uint8_t vibratoWaveform = 0;  // E4x: bits 0-1 the wave, bit 2 keeps the phase at a new note
+    std::uint8_t tremoloWaveform = 0;  // E7x, alike
+    std::uint8_t glissando = 0;        // E3x: tone portamento sounds in semitones
+    std::uint8_t finePortaUpMemory = 0;
+    std::uint8_t finePortaDownMemory = 0;
+    std::uint8_t fineVolumeUpMemory = 0;
+    std::uint8_t fineVolumeDownMemory = 0;
+    std::int32_t patternLoopRow = 0;    // E60
+    std::int32_t patternLoopCount = 0;  // repeats left of the running E6x loop; 0 when none runs
+    bool quickRamp = false;  // the next gain change is a set (note, Cxx, cut, release), not a slide
 };
 
 struct SampleLookup {

@@ -34,6 +34,27 @@ enum class Effect : std::uint8_t {
     ExtraFinePortamento = 33,
 };
 
+// Effect E's sub-commands, by the parameter's high nibble; x is the low nibble. Tracker mode plays them.
+enum class ExtendedEffect : std::uint8_t {
+    FinePortamentoUp = 0x1,
+    FinePortamentoDown = 0x2,
+    Glissando = 0x3,
+    VibratoWaveform = 0x4,
+    SetFinetune = 0x5,
+    PatternLoop = 0x6,
+    TremoloWaveform = 0x7,
+    Retrigger = 0x9,
+    FineVolumeSlideUp = 0xA,
+    FineVolumeSlideDown = 0xB,
+    NoteCut = 0xC,
+    NoteDelay = 0xD,
+    PatternDelay = 0xE,
+};
+
+inline constexpr ExtendedEffect ExtendedEffectOf(std::uint8_t parameter) {
+    return static_cast<ExtendedEffect>(parameter >> 4);
+}
+
 // The volume column's commands, by the byte's high nibble; x is the low nibble.
 enum class VolumeColumn : std::uint8_t {
     None = 0x0,  // 0x10..0x50 set the volume to byte - 0x10 (see IsSetVolume); 0x51..0x5F do nothing

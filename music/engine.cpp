@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "music/extended_effects.h"
+#include "music/fade_voices.h"
+#include "music/headroom.h"
 #include "music/replay_position.h"
 
 namespace vorlane {
@@ -66,6 +69,10 @@ void Engine::Start(const Song& played) {
     tickRun = 0;
     blockFramesUsed = blockLength;
     framesHandedOut = 0;
+    if (mode == PlayMode::Tracker) {
+        masterGain = HeadroomGain(played.channelCount);
+        ClearFadeVoices(*this);
+    }
 }
 
 void Engine::Stop() {
@@ -92,12 +99,16 @@ bool Engine::SeekToOrder(std::int32_t target) {
 
 std::int32_t Engine::RunTick() {
     tickRun = tick;
-    const bool rowStarts = tick == 0;
+    // Rows an E6x loop repeats are the song going on, not coming back.
+    const bool watched = tick == 0 && !songEnd.Ended() && !PatternLoopRepeats(*this);
     if (song->tickHandler != nullptr) {
         song->tickHandler(*this);
     }
-    if (rowStarts && !songEnd.Ended() && songEnd.ComesBack(*song, order, row)) {
+    if (watched && songEnd.ComesBack(*song, order, row)) {
         songEnd.MarkEnd(tickFrame);
+    }
+    if (tickObserver != nullptr) {
+        ReportTick(*this, tickRun, *tickObserver);
     }
     // A tick handler that leaves no tick length must not stall the block.
     const std::int32_t length = std::max(samplesPerTick, 1);
@@ -115,7 +126,12 @@ void Engine::RenderBlock() {
             left = RunTick();
         }
         const std::int32_t n = std::min(left, blockLength - done);
-        MixVoices(voices.data(), ramp, frames + static_cast<std::ptrdiff_t>(done) * 2, n);
+        float* segment = frames + static_cast<std::ptrdiff_t>(done) * 2;
+        if (mode == PlayMode::Tracker) {
+            fadingCount = MixTrackerVoices(voices.data(), fadingVoices.data(), fadingCount, ramp, segment, n);
+        } else {
+            MixVoices(voices.data(), ramp, segment, n);
+        }
         done += n;
         left -= n;
     }
@@ -166,8 +182,9 @@ SongPosition Engine::Position() const {
 
 std::optional<std::int64_t> Engine::SongEndFrame() const { return songEnd.EndFrame(); }
 
-std::optional<std::int64_t> FramesToSongEnd(const Song& song, std::int32_t rate, std::int64_t maxFrames) {
-    Engine engine(rate);
+std::optional<std::int64_t> FramesToSongEnd(const Song& song, std::int32_t rate, std::int64_t maxFrames,
+                                            PlayMode mode) {
+    Engine engine(rate, mode);
     engine.Start(song);
     std::int64_t frames = 0;
     while (!engine.SongEndFrame() && frames <= maxFrames) {

@@ -16,6 +16,7 @@
 #include "music/mixer.h"
 #include "music/song.h"
 #include "music/song_end_watch.h"
+#include "music/tick_trace.h"
 #include "music/voice.h"
 
 namespace vorlane {
@@ -76,6 +77,10 @@ public:
     // there is no song or order lies outside it.
     bool SeekToOrder(std::int32_t order);
 
+    // Tells observer (null for none) the state of every channel after each tick from now on; the
+    // observer must outlive its watch.
+    void SetTickObserver(TickObserver* observer) { tickObserver = observer; }
+
     // Sets bpm and samplesPerTick (mixRate x 5 / (2 x bpm), at least 1). A BPM below 1 is taken as
     // fallbackBpm.
     void SetTempo(std::int32_t bpmValue);
@@ -114,6 +119,13 @@ public:
     // The block being handed out: 2 x blockLength values, left then right.
     std::vector<float> mixBlock;
 
+    // Tracker mode: the gain of the whole mix (part of every voice's gains); the fade-out voices
+    // sounding, by index, and the spare voice the next hand-off tries first.
+    float masterGain = 1.0f;
+    std::array<std::uint8_t, voiceCount - mixedVoiceCount> fadingVoices{};
+    std::int32_t fadingCount = 0;
+    std::int32_t nextFadeVoice = mixedVoiceCount;
+
 private:
     // Clears the first count channel records and wires channel i to voice i.
     void ResetChannels(int count);
@@ -122,13 +134,15 @@ private:
 
     SongEndWatch songEnd;
     std::int32_t tickRun = 0;           // the tick the last RunTick ran
+    TickObserver* tickObserver = nullptr;
     std::int64_t tickFrame = 0;         // where the next tick begins
     std::int32_t blockFramesUsed = 0;  // frames of mixBlock already handed out
     std::int64_t framesHandedOut = 0;
 };
 
-// Frames from the start of song to where it first comes back (SongEndFrame), at rate; empty when
-// that lies beyond maxFrames. Ticks only, nothing is mixed.
-std::optional<std::int64_t> FramesToSongEnd(const Song& song, std::int32_t rate, std::int64_t maxFrames);
+// Frames from the start of song to where it first comes back (SongEndFrame), at rate, played in mode;
+// empty when that lies beyond maxFrames. Ticks only, nothing is mixed.
+std::optional<std::int64_t> FramesToSongEnd(const Song& song, std::int32_t rate, std::int64_t maxFrames,
+                                            PlayMode mode = PlayMode::AsDefined);
 
 }  // namespace vorlane

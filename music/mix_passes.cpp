@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -33,18 +34,37 @@ float ValueAt(const std::int16_t* data, std::int64_t q) {
     }
 }
 
-// One frame per pass, gains stepping after each frame when Ramp is set. Returns q + n x dq.
-template <bool Clamped, bool Ramp>
+// How the gains of a run move: not at all; by one rounded addition of the step per frame (the
+// as-defined ramp); or linearly, frame k taking start + k x step (tracker mode's ramp, which passes
+// can form for many frames at once).
+enum class GainRamp { None, Stepped, Linear };
+
+// The gains of frame k of a linear ramp from `start`.
+FrameGains LinearGainsAt(const FrameGains& start, std::int32_t k) {
+    const auto frames = static_cast<float>(k);
+    return {start.left + frames * start.stepLeft, start.right + frames * start.stepRight, start.stepLeft,
+            start.stepRight};
+}
+
+// One frame per pass, gains moving after each frame as Ramp says. Returns q + n x dq.
+template <bool Clamped, GainRamp Ramp>
 std::int64_t MixFramesSingly(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q,
                              std::int64_t dq, FrameGains& gains) {
+    const FrameGains start = gains;
     for (std::int32_t k = 0; k < n; ++k, q += dq, out += 2) {
         const float value = ValueAt<Clamped>(data, q);
+        if constexpr (Ramp == GainRamp::Linear) {
+            gains = LinearGainsAt(start, k);
+        }
         out[0] += value * gains.left;
         out[1] += value * gains.right;
-        if constexpr (Ramp) {
+        if constexpr (Ramp == GainRamp::Stepped) {
             gains.left += gains.stepLeft;
             gains.right += gains.stepRight;
         }
+    }
+    if constexpr (Ramp == GainRamp::Linear) {
+        gains = LinearGainsAt(start, n);
     }
     return q;
 }
@@ -119,25 +139,36 @@ std::int64_t MixFramesBaseline(float* out, std::int32_t n, const std::int16_t* d
     return q;
 }
 
-// The baseline passes over n frames. Ramp gains step one frame at a time (each sum rounded, as
-// the ramp is defined), written out in chunks and mixed by the packed passes.
-template <bool Ramp>
+// The baseline passes over n frames. Ramp gains move one frame at a time (for Stepped each sum
+// rounded, as the ramp is defined), written out in chunks and mixed by the packed passes.
+template <GainRamp Ramp>
 std::int64_t MixBaseline(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q, std::int64_t dq,
                          FrameGains& gains) {
-    if constexpr (Ramp) {
+    if constexpr (Ramp != GainRamp::None) {
         constexpr std::int32_t chunk = 64;
         float pairs[2 * chunk];
+        const FrameGains start = gains;
+        std::int32_t done = 0;
         while (n > 0) {
             const std::int32_t m = std::min(n, chunk);
             for (std::int32_t k = 0; k < m; ++k) {
+                if constexpr (Ramp == GainRamp::Linear) {
+                    gains = LinearGainsAt(start, done + k);
+                }
                 pairs[2 * k] = gains.left;
                 pairs[2 * k + 1] = gains.right;
-                gains.left += gains.stepLeft;
-                gains.right += gains.stepRight;
+                if constexpr (Ramp == GainRamp::Stepped) {
+                    gains.left += gains.stepLeft;
+                    gains.right += gains.stepRight;
+                }
             }
             q = MixFramesBaseline<true>(out, m, data, q, dq, pairs);
             out += 2 * m;
             n -= m;
+            done += m;
+        }
+        if constexpr (Ramp == GainRamp::Linear) {
+            gains = LinearGainsAt(start, done);
         }
         return q;
     } else {
@@ -198,12 +229,12 @@ struct EightGains {
     __m256 second;
 };
 
-// The gains of the next eight frames from the pair in the low half of `gains`. With Ramp they step
-// one frame at a time, both sides in one register (each lane adds as the single sum would), and
-// `gains` moves on to the ninth frame's; otherwise they stay.
-template <bool Ramp>
+// The gains of the next eight frames from the pair in the low half of `gains`. With Stepped they
+// step one frame at a time, both sides in one register (each lane adds as the single sum would), and
+// `gains` moves on to the ninth frame's; otherwise they stay (Linear ramps take LinearEight).
+template <GainRamp Ramp>
 VORLANE_AVX2 EightGains NextEightGains(__m128& gains, __m128 step) {
-    if constexpr (!Ramp) {
+    if constexpr (Ramp != GainRamp::Stepped) {
         const __m128 twice = _mm_movelh_ps(gains, gains);
         const __m256 both = _mm256_set_m128(twice, twice);
         return {both, both};
@@ -222,6 +253,32 @@ VORLANE_AVX2 EightGains NextEightGains(__m128& gains, __m128 step) {
     }
 }
 
+// A linear ramp's passes: frame k's gains are start + k x step, each product and sum rounded on its
+// own as in LinearGainsAt, for the eight frames of a pass at once.
+struct LinearEight {
+    __m256 start;
+    __m256 step;
+    __m256 framesFirst;   // k of frames 0 .. 3 of the pass, twice each (left, right)
+    __m256 framesSecond;  // k of frames 4 .. 7
+
+    VORLANE_AVX2 explicit LinearEight(const FrameGains& gains)
+        : start(_mm256_setr_ps(gains.left, gains.right, gains.left, gains.right, gains.left, gains.right, gains.left,
+                               gains.right)),
+          step(_mm256_setr_ps(gains.stepLeft, gains.stepRight, gains.stepLeft, gains.stepRight, gains.stepLeft,
+                              gains.stepRight, gains.stepLeft, gains.stepRight)),
+          framesFirst(_mm256_setr_ps(0, 0, 1, 1, 2, 2, 3, 3)),
+          framesSecond(_mm256_setr_ps(4, 4, 5, 5, 6, 6, 7, 7)) {}
+
+    VORLANE_AVX2 EightGains Next() {
+        const EightGains gains{_mm256_add_ps(start, _mm256_mul_ps(framesFirst, step)),
+                               _mm256_add_ps(start, _mm256_mul_ps(framesSecond, step))};
+        const __m256 eight = _mm256_set1_ps(8.0f);
+        framesFirst = _mm256_add_ps(framesFirst, eight);
+        framesSecond = _mm256_add_ps(framesSecond, eight);
+        return gains;
+    }
+};
+
 // Adds value x gains for frames 0-3 and 4-7 of a pass into out, in the lanes the two masks select
 // (a lane of -1 is read and written, one of 0 neither).
 VORLANE_AVX2 void AddPass(float* out, __m256 value, EightGains gains, __m256i lowLanes, __m256i highLanes) {
@@ -239,21 +296,34 @@ VORLANE_AVX2 void AddPass(float* out, __m256 value, EightGains gains) {
     _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), high));
 }
 
+// The linear ramp's state where Ramp is Linear, nothing otherwise.
+struct NoPassRamp {
+    explicit NoPassRamp(const FrameGains&) {}
+};
+template <GainRamp Ramp>
+using PassRamp = std::conditional_t<Ramp == GainRamp::Linear, LinearEight, NoPassRamp>;
+
 // Whole passes of eight frames, then one pass over the frames left. Returns q + n x dq.
-template <bool Ramp>
+template <GainRamp Ramp>
 VORLANE_AVX2 std::int64_t MixFramesAvx2(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q,
                                         std::int64_t dq, FrameGains& gains) {
     const std::int64_t end = q + n * dq;
+    const std::int32_t total = n;
     __m256i first = _mm256_setr_epi64x(q, q + dq, q + 2 * dq, q + 3 * dq);
     __m256i second = _mm256_setr_epi64x(q + 4 * dq, q + 5 * dq, q + 6 * dq, q + 7 * dq);
     const __m256i advance = _mm256_set1_epi64x(8 * dq);
     __m128 pair = _mm_setr_ps(gains.left, gains.right, 0.0f, 0.0f);
     const __m128 step = _mm_setr_ps(gains.stepLeft, gains.stepRight, 0.0f, 0.0f);
+    PassRamp<Ramp> linear(gains);
     const __m256i all = _mm256_set1_epi32(-1);
     for (; n >= 8; n -= 8, out += 16) {
         const PassPositions at = TakePositions(first, second, advance);
         const __m256 value = InterpolateEight(GatherPairs(data, at.index, all), at.fraction);
-        AddPass(out, value, NextEightGains<Ramp>(pair, step));
+        if constexpr (Ramp == GainRamp::Linear) {
+            AddPass(out, value, linear.Next());
+        } else {
+            AddPass(out, value, NextEightGains<Ramp>(pair, step));
+        }
     }
     if (n > 0) {
         const __m256i frames = _mm256_set1_epi32(n);
@@ -261,19 +331,25 @@ VORLANE_AVX2 std::int64_t MixFramesAvx2(float* out, std::int32_t n, const std::i
         const __m256i lanes = _mm256_cmpgt_epi32(frames, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
         const __m256 value = InterpolateEight(GatherPairs(data, at.index, lanes), at.fraction);
         const __m128 passStart = pair;
-        AddPass(out, value, NextEightGains<Ramp>(pair, step),
-                _mm256_cmpgt_epi32(frames, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3)),
-                _mm256_cmpgt_epi32(frames, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7)));
-        if constexpr (Ramp) {
+        const __m256i lowLanes = _mm256_cmpgt_epi32(frames, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+        const __m256i highLanes = _mm256_cmpgt_epi32(frames, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7));
+        if constexpr (Ramp == GainRamp::Linear) {
+            AddPass(out, value, linear.Next(), lowLanes, highLanes);
+        } else {
+            AddPass(out, value, NextEightGains<Ramp>(pair, step), lowLanes, highLanes);
+        }
+        if constexpr (Ramp == GainRamp::Stepped) {
             pair = passStart;  // the gains after the last frame mixed, not after eight
             for (std::int32_t k = 0; k < n; ++k) {
                 pair = _mm_add_ps(pair, step);
             }
         }
     }
-    if constexpr (Ramp) {
+    if constexpr (Ramp == GainRamp::Stepped) {
         gains.left = _mm_cvtss_f32(pair);
         gains.right = _mm_cvtss_f32(_mm_shuffle_ps(pair, pair, _MM_SHUFFLE(1, 1, 1, 1)));
+    } else if constexpr (Ramp == GainRamp::Linear) {
+        gains = LinearGainsAt(gains, total);
     }
     return end;
 }
@@ -283,7 +359,7 @@ MixPasses selectedPasses = MixPasses::Widest;
 
 // Frames 0..n-1 read at q + k x dq. Those reading below index 0 (only near a loop that starts at
 // 0) take the clamped one-frame path; the rest the packed passes. Returns q + n x dq.
-template <bool Ramp>
+template <GainRamp Ramp>
 std::int64_t MixRun(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q, std::int64_t dq,
                     FrameGains& gains) {
     std::int32_t begin = 0;
@@ -312,7 +388,13 @@ std::int64_t MixRun(float* out, std::int32_t n, const std::int16_t* data, std::i
 
 std::int64_t MixFrames(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q, std::int64_t dq,
                        FrameGains& gains, bool ramp) {
-    return ramp ? MixRun<true>(out, n, data, q, dq, gains) : MixRun<false>(out, n, data, q, dq, gains);
+    return ramp ? MixRun<GainRamp::Stepped>(out, n, data, q, dq, gains)
+                : MixRun<GainRamp::None>(out, n, data, q, dq, gains);
+}
+
+std::int64_t MixFramesLinearRamp(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q,
+                                 std::int64_t dq, FrameGains& gains) {
+    return MixRun<GainRamp::Linear>(out, n, data, q, dq, gains);
 }
 
 void SelectMixPasses(MixPasses passes) { selectedPasses = passes; }

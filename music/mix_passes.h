@@ -23,6 +23,12 @@ struct FrameGains {
 std::int64_t MixFrames(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q, std::int64_t dq,
                        FrameGains& gains, bool ramp);
 
+// As MixFrames with a ramp, but frame k takes gains + k x step, formed at once instead of by k
+// rounded additions (tracker mode's ramps): the values differ from the stepped ones in the last bits,
+// and many frames' gains come without waiting on each other. `gains` is left at gains + n x step.
+std::int64_t MixFramesLinearRamp(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q,
+                                 std::int64_t dq, FrameGains& gains);
+
 // Which passes MixFrames uses: the widest the processor has (the default), or the baseline ones
 // every x86-64 processor has. Both give the same values; tests compare them.
 enum class MixPasses { Widest, Baseline };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -124,27 +125,104 @@ bool HandleBoundary(Voice& voice, const Sample& sample, std::int64_t& p) {
     return false;
 }
 
-// Sets up a new ramp unless the running one still aims at the voice's target gains.
-void PrepareRamp(Voice& voice, const RampSettings& ramp) {
-    if (voice.rampFramesLeft > 0 && voice.leftVolume == voice.rampTargetLeft &&
-        voice.rightVolume == voice.rampTargetRight) {
+// How a voice's gains are held and ramped: as defined, in bytes (b x 1/255) whose ramps end on the
+// nearest byte; in tracker mode, in floats that ramp to their target exactly.
+struct ByteGains {
+    // Sets up a new ramp unless the running one still aims at the voice's target gains.
+    static void PrepareRamp(Voice& voice, const RampSettings& ramp) {
+        if (voice.rampFramesLeft > 0 && voice.leftVolume == voice.rampTargetLeft &&
+            voice.rightVolume == voice.rampTargetRight) {
+            return;
+        }
+        voice.rampTargetLeft = voice.leftVolume;
+        voice.rampTargetRight = voice.rightVolume;
+        voice.rampStepLeft = static_cast<float>(voice.leftVolume - voice.currentLeft) * gainUnit * ramp.invRampLength;
+        voice.rampStepRight =
+            static_cast<float>(voice.rightVolume - voice.currentRight) * gainUnit * ramp.invRampLength;
+        const bool changes = voice.leftVolume != voice.currentLeft || voice.rightVolume != voice.currentRight;
+        voice.rampFramesLeft = changes ? ramp.rampLength : 0;
+    }
+    static FrameGains RampStart(const Voice& voice) {
+        return {voice.currentLeft * gainUnit, voice.currentRight * gainUnit, voice.rampStepLeft,
+                voice.rampStepRight};
+    }
+    static std::uint8_t GainByte(float gain) {
+        const float scaled = std::nearbyint(gain * 255.0f);
+        return static_cast<std::uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
+    }
+    static std::int64_t MixRamp(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q,
+                                std::int64_t dq, FrameGains& gains) {
+        return MixFrames(out, n, data, q, dq, gains, true);
+    }
+    static void RampReached(Voice& voice, const FrameGains& gains, bool) {
+        voice.currentLeft = GainByte(gains.left);
+        voice.currentRight = GainByte(gains.right);
+    }
+    static bool Silent(const Voice& voice) { return voice.leftVolume == 0 && voice.rightVolume == 0; }
+    static FrameGains Steady(const Voice& voice) {
+        return {voice.leftVolume * gainUnit, voice.rightVolume * gainUnit, 0.0f, 0.0f};
+    }
+};
+
+struct FloatGains {
+    // The voice update ends a running ramp when it changes the targets, so a running ramp goes on. A
+    // ramp takes the voice's own length (the voice update chooses it), else the engine's.
+    static void PrepareRamp(Voice& voice, const RampSettings& ramp) {
+        if (voice.rampFramesLeft > 0) {
+            return;
+        }
+        const std::int32_t length = voice.gainRampLength > 0 ? voice.gainRampLength : ramp.rampLength;
+        const float inverse = 1.0f / static_cast<float>(std::max(length, 1));
+        voice.rampStepLeft = (voice.targetGainLeft - voice.gainLeft) * inverse;
+        voice.rampStepRight = (voice.targetGainRight - voice.gainRight) * inverse;
+        const bool changes = voice.targetGainLeft != voice.gainLeft || voice.targetGainRight != voice.gainRight;
+        voice.rampFramesLeft = changes ? length : 0;
+    }
+    static FrameGains RampStart(const Voice& voice) {
+        return {voice.gainLeft, voice.gainRight, voice.rampStepLeft, voice.rampStepRight};
+    }
+    static std::int64_t MixRamp(float* out, std::int32_t n, const std::int16_t* data, std::int64_t q,
+                                std::int64_t dq, FrameGains& gains) {
+        return MixFramesLinearRamp(out, n, data, q, dq, gains);
+    }
+    static void RampReached(Voice& voice, const FrameGains& gains, bool finished) {
+        voice.gainLeft = finished ? voice.targetGainLeft : gains.left;
+        voice.gainRight = finished ? voice.targetGainRight : gains.right;
+    }
+    static bool Silent(const Voice& voice) { return voice.targetGainLeft == 0.0f && voice.targetGainRight == 0.0f; }
+    static FrameGains Steady(const Voice& voice) { return {voice.targetGainLeft, voice.targetGainRight, 0.0f, 0.0f}; }
+    // At gain 0 with nothing to ramp to, the whole call adds nothing.
+    static bool SilentThroughout(const Voice& voice) {
+        return Silent(voice) && voice.gainLeft == 0.0f && voice.gainRight == 0.0f;
+    }
+};
+
+// A voice that adds nothing only moves on: by all its frames at once, across any number of loop
+// passes, with no segments (tracker mode, where silent voices are many and their positions need not
+// follow the segments' dropped fraction bits).
+void SkipSilence(Voice& voice, const Sample& sample, std::int32_t frames) {
+    const std::int64_t step = (static_cast<std::int64_t>(static_cast<std::uint32_t>(voice.step)) << 32) |
+                              voice.stepFrac;
+    const bool forward = voice.direction != DirectionBackward;
+    const std::int64_t moved = step * frames;
+    std::int64_t p = PositionOf(voice) + (forward ? moved : -moved);
+    const bool crossed = forward ? p >= FixedPoint(std::int64_t{sample.loopStart} + sample.loopLength)
+                                 : p < FixedPoint(sample.loopStart);
+    if (crossed && !HandleBoundary(voice, sample, p)) {
         return;
     }
-    voice.rampTargetLeft = voice.leftVolume;
-    voice.rampTargetRight = voice.rightVolume;
-    voice.rampStepLeft = static_cast<float>(voice.leftVolume - voice.currentLeft) * gainUnit * ramp.invRampLength;
-    voice.rampStepRight = static_cast<float>(voice.rightVolume - voice.currentRight) * gainUnit * ramp.invRampLength;
-    const bool changes = voice.leftVolume != voice.currentLeft || voice.rightVolume != voice.currentRight;
-    voice.rampFramesLeft = changes ? ramp.rampLength : 0;
+    StorePosition(voice, p);
 }
 
-std::uint8_t GainByte(float gain) {
-    const float scaled = std::nearbyint(gain * 255.0f);
-    return static_cast<std::uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
-}
-
+template <typename Gains>
 void MixVoice(Voice& voice, const RampSettings& rampSettings, float* out, std::int32_t framesLeft) {
     const Sample& sample = *voice.sample;
+    if constexpr (std::is_same_v<Gains, FloatGains>) {
+        if (Gains::SilentThroughout(voice)) {
+            SkipSilence(voice, sample, framesLeft);
+            return;
+        }
+    }
     const std::int16_t* data = sample.data.get();
     const std::uint64_t step = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(voice.step)) << 32) |
                                voice.stepFrac;
@@ -162,7 +240,7 @@ void MixVoice(Voice& voice, const RampSettings& rampSettings, float* out, std::i
             atBoundary = true;
         }
 
-        PrepareRamp(voice, rampSettings);
+        Gains::PrepareRamp(voice, rampSettings);
         const bool ramp = voice.rampFramesLeft > 0;
         const std::int32_t planned = seg;
         if (ramp) {
@@ -176,16 +254,14 @@ void MixVoice(Voice& voice, const RampSettings& rampSettings, float* out, std::i
             const std::int64_t q = p & ~std::int64_t{1};
             std::int64_t next;
             if (ramp) {
-                FrameGains gains{voice.currentLeft * gainUnit, voice.currentRight * gainUnit, voice.rampStepLeft,
-                                 voice.rampStepRight};
-                next = MixFrames(out, seg, data, q, dq, gains, true);
-                voice.currentLeft = GainByte(gains.left);
-                voice.currentRight = GainByte(gains.right);
-            } else if (voice.leftVolume == 0 && voice.rightVolume == 0) {
+                FrameGains gains = Gains::RampStart(voice);
+                next = Gains::MixRamp(out, seg, data, q, dq, gains);
+                Gains::RampReached(voice, gains, seg == voice.rampFramesLeft);
+            } else if (Gains::Silent(voice)) {
                 // Silence adds exactly nothing to the frames (which never hold -0): only move on.
                 next = q + seg * dq;
             } else {
-                FrameGains gains{voice.leftVolume * gainUnit, voice.rightVolume * gainUnit, 0.0f, 0.0f};
+                FrameGains gains = Gains::Steady(voice);
                 next = MixFrames(out, seg, data, q, dq, gains, false);
             }
             p = next - dq + (forward ? signedStep : -signedStep);
@@ -236,9 +312,37 @@ void MixVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int3
     }
     for (int v = 0; v < mixedVoiceCount; ++v) {
         if (voices[v].sample) {
-            MixVoice(voices[v], ramp, frames, frameCount);
+            MixVoice<ByteGains>(voices[v], ramp, frames, frameCount);
         }
     }
+}
+
+std::int32_t MixTrackerVoices(Voice* voices, std::uint8_t* fading, std::int32_t fadingCount, const RampSettings& ramp,
+                              float* frames, std::int32_t frameCount) {
+    if (frameCount < 1) {
+        return fadingCount;
+    }
+    for (int v = 0; v < mixedVoiceCount; ++v) {
+        if (voices[v].sample) {
+            MixVoice<FloatGains>(voices[v], ramp, frames, frameCount);
+        }
+    }
+    std::int32_t kept = 0;
+    for (std::int32_t k = 0; k < fadingCount; ++k) {
+        Voice& voice = voices[fading[k]];
+        if (voice.sample != nullptr) {
+            MixVoice<FloatGains>(voice, ramp, frames, frameCount);
+        }
+        const bool faded = voice.rampFramesLeft == 0 && voice.gainLeft == 0.0f && voice.gainRight == 0.0f &&
+                           voice.targetGainLeft == 0.0f && voice.targetGainRight == 0.0f;
+        if (faded) {
+            voice.sample = nullptr;
+        }
+        if (voice.sample != nullptr) {
+            fading[kept++] = fading[k];
+        }
+    }
+    return kept;
 }
 
 void ConvertToPcm16(std::int16_t* destination, const float* source, std::int32_t frameCount) {

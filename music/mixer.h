@@ -22,6 +22,13 @@ RampSettings RampFor(std::int32_t mixRate);
 // unlooped sample runs out.
 void MixVoices(Voice* voices, const RampSettings& ramp, float* frames, std::int32_t frameCount);
 
+// Tracker mode's mix: the first mixedVoiceCount voices, then the fade-out voices whose indices the
+// first fadingCount entries of `fading` name, with the float gains (Voice::targetGainLeft ...) ramped
+// over each voice's gainRampLength. A fade-out voice that has faded to silence is freed and leaves
+// the list; returns the count left. Nothing is mixed for frameCount < 1.
+std::int32_t MixTrackerVoices(Voice* voices, std::uint8_t* fading, std::int32_t fadingCount, const RampSettings& ramp,
+                              float* frames, std::int32_t frameCount);
+
 // Writes 2 x frameCount values, each the nearest integer (halves to even) limited to 16 bits.
 // Nothing happens for frameCount <= 0 or a null pointer.
 void ConvertToPcm16(std::int16_t* destination, const float* source, std::int32_t frameCount);

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "music/tracker_pitch.h"
+#include "music/waveforms.h"
+
 namespace vorlane {
 
 namespace {
@@ -38,10 +41,19 @@ std::int32_t SineMagnitude(std::int8_t phase) {
     return static_cast<std::int32_t>(std::fabs(std::sin(2 * phase * kPhaseAngle) * 256));
 }
 
-void VibratoStep(Channel& channel) {
-    const std::int32_t depth =
-        ((SineMagnitude(channel.vibratoPosition) * channel.vibratoDepth) >> 5) & ~3;
+void VibratoStep(const Engine& engine, Channel& channel) {
+    const bool tracker = engine.mode == PlayMode::Tracker;
+    const std::int32_t magnitude = tracker ? WaveMagnitude(channel.vibratoWaveform, channel.vibratoPosition)
+                                           : SineMagnitude(channel.vibratoPosition);
+    std::int32_t depth = (magnitude * channel.vibratoDepth) >> 5;
+    if (!tracker) {
+        depth &= ~3;
+    }
     channel.periodDelta = channel.vibratoPosition >= 0 ? -depth : depth;
+    // Amiga periods sound at period + periodDelta, linear ones at period - periodDelta.
+    if (tracker && !UsesLinearFrequencies(*engine.song)) {
+        channel.periodDelta = -channel.periodDelta;
+    }
     channel.flags |= Channel::Pitch;
 }
 
@@ -50,8 +62,17 @@ void AdvanceVibrato(Channel& channel) {
         static_cast<std::int8_t>(AdvancePhase(channel.vibratoPosition, channel.vibratoSpeed));
 }
 
-void TremoloStep(Channel& channel) {
-    std::int32_t delta = (SineMagnitude(channel.tremoloPosition) * channel.tremoloDepth) >> 6;
+void TremoloStep(const Engine& engine, Channel& channel) {
+    TremoloOffset(engine, channel);
+    channel.tremoloPosition =
+        static_cast<std::int8_t>(AdvancePhase(channel.tremoloPosition, channel.tremoloSpeed));
+}
+
+void TremoloOffset(const Engine& engine, Channel& channel) {
+    const std::int32_t magnitude = engine.mode == PlayMode::Tracker
+                                       ? WaveMagnitude(channel.tremoloWaveform, channel.tremoloPosition)
+                                       : SineMagnitude(channel.tremoloPosition);
+    std::int32_t delta = (magnitude * channel.tremoloDepth) >> 6;
     if (channel.tremoloPosition >= 0) {
         if (channel.volume + delta > 64) {
             delta = 64 - channel.volume;
@@ -60,8 +81,6 @@ void TremoloStep(Channel& channel) {
         delta = -std::min(delta, channel.volume);
     }
     channel.volumeDelta = delta;
-    channel.tremoloPosition =
-        static_cast<std::int8_t>(AdvancePhase(channel.tremoloPosition, channel.tremoloSpeed));
     channel.flags |= Channel::Volume;
 }
 
@@ -121,14 +140,16 @@ void PanningSlide(Channel& channel) {
 
 void Arpeggio(const Engine& engine, Channel& channel, const Sample& sample, std::uint8_t parameter) {
     const Song& song = *engine.song;
-    const std::int32_t phase = engine.tick % 3;
+    const std::int32_t phase =
+        engine.mode == PlayMode::Tracker ? TrackerArpeggioPhase(engine.speed, engine.tick) : engine.tick % 3;
     if (phase != 0) {
         const std::int32_t semitones = phase == 1 ? parameter >> 4 : parameter & 0x0F;
         if (UsesLinearFrequencies(song)) {
             channel.periodDelta = 64 * semitones;
         } else {
-            channel.periodDelta = AmigaPeriod(channel.realNote + semitones, sample.finetune) -
-                                  AmigaPeriod(channel.realNote, sample.finetune);
+            const auto period = engine.mode == PlayMode::Tracker ? TrackerAmigaPeriod : AmigaPeriod;
+            channel.periodDelta = period(channel.realNote + semitones, sample.finetune) -
+                                  period(channel.realNote, sample.finetune);
         }
     }
     channel.flags |= Channel::Pitch;

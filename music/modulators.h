@@ -13,12 +13,15 @@ namespace vorlane {
 // Sine magnitude of a vibrato or tremolo phase (-32..31): 0..255.
 std::int32_t SineMagnitude(std::int8_t phase);
 
-// periodDelta from the current vibrato phase; the phase does not move.
-void VibratoStep(Channel& channel);
+// periodDelta from the current vibrato phase; the phase does not move. In tracker mode the depth keeps
+// its two lowest bits and the first half cycle lowers the pitch in both frequency modes.
+void VibratoStep(const Engine& engine, Channel& channel);
 void AdvanceVibrato(Channel& channel);
 // volumeDelta from the current tremolo phase, kept so that volume + volumeDelta stays in 0..64;
 // then the phase moves on.
-void TremoloStep(Channel& channel);
+void TremoloStep(const Engine& engine, Channel& channel);
+// The same offset without moving the phase.
+void TremoloOffset(const Engine& engine, Channel& channel);
 void TremorStep(Channel& channel);
 void TonePortamentoStep(Channel& channel);
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "music/effect_numbers.h"
+#include "music/extended_effects.h"
 #include "music/instrument_modulators.h"
 #include "music/replay_position.h"
 #include "music/row_effects.h"
 #include "music/tick_effects.h"
+#include "music/tracker_gains.h"
+#include "music/tracker_pitch.h"
 #include "music/voice_update.h"
 
 namespace vorlane {
@@ -25,7 +28,9 @@ std::int32_t RestartOrder(const Song& song) {
     return restart >= 0 && restart < PlayedSongLength(song) ? restart : 0;
 }
 
-void ProcessChannelRow(Engine& engine, Channel& channel, const NoteCell& cell, bool& rowJumped) {
+}  // namespace
+
+void PlayRowCell(Engine& engine, Channel& channel, const NoteCell& cell, bool& rowJumped) {
     const Song& song = *engine.song;
     const bool portamento = IsPortamentoRow(cell);
     const bool hasNote = cell.note != 0 && cell.note != KeyOffNote;
@@ -39,15 +44,20 @@ void ProcessChannelRow(Engine& engine, Channel& channel, const NoteCell& cell, b
     const Sample& sample = *lookup.sample;
     const Instrument& instrument = *lookup.instrument;
 
-    if (static_cast<Effect>(channel.lastEffect) == Effect::Tremolo && static_cast<Effect>(cell.effect) != Effect::Tremolo) {
-        channel.volume += channel.volumeDelta;  // the last tremolo offset stays
+    // As defined, the last tremolo offset stays; trackers return to the volume the tremolo started from.
+    const bool tremoloEnds = static_cast<Effect>(channel.lastEffect) == Effect::Tremolo &&
+                             static_cast<Effect>(cell.effect) != Effect::Tremolo;
+    if (tremoloEnds && engine.mode == PlayMode::AsDefined) {
+        channel.volume += channel.volumeDelta;
     }
     channel.volumeDelta = 0;
     channel.flags = 0;
     channel.lastEffect = cell.effect;
     if (hasNote) {
         channel.realNote = static_cast<std::uint8_t>(cell.note + sample.relativeNote - 1);
-        channel.notePeriod = NotePeriod(song, channel.realNote, sample.finetune);
+        channel.notePeriod = engine.mode == PlayMode::Tracker
+                                 ? TrackerNotePeriod(song, channel.realNote, sample.finetune)
+                                 : NotePeriod(song, channel.realNote, sample.finetune);
         if (!portamento) {
             channel.period = channel.notePeriod;
         }
@@ -56,12 +66,12 @@ void ProcessChannelRow(Engine& engine, Channel& channel, const NoteCell& cell, b
     channel.periodDelta = 0;
     channel.flags |= Channel::Pitch | Channel::Volume;
     if (cell.instrument != 0) {
-        ApplyInstrumentDefaults(channel, sample);
+        ApplyInstrumentDefaultsFor(engine, channel, sample);
     }
     if (cell.volume != 0) {
         ApplyVolumeColumn(channel, cell.volume);
     }
-    if (cell.note == KeyOffNote || static_cast<Effect>(cell.effect) == Effect::KeyOff) {
+    if (cell.note == KeyOffNote || KeyOffOnRowStart(engine, cell)) {
         channel.keyOff = 1;
     }
     StepEnvelopes(channel, instrument);
@@ -71,8 +81,13 @@ void ProcessChannelRow(Engine& engine, Channel& channel, const NoteCell& cell, b
     StepFadeout(channel, instrument);
     ApplyRowEffect(engine, channel, lookup, cell, rowJumped);
     AutoVibratoStep(channel, instrument);
+    if (engine.mode == PlayMode::Tracker) {
+        MarkQuickRamp(channel, cell);
+    }
     UpdateVoice(channel, sample, engine);
 }
+
+namespace {
 
 void DecideNextRow(Engine& engine) {
     if (engine.nextRow != -1) {
@@ -124,7 +139,8 @@ void ProcessRow(Engine& engine) {
     const RowCells row(song, engine.order, engine.row);
     const int count = PlayedChannelCount(song);
     for (int i = 0; i < count; ++i) {
-        ProcessChannelRow(engine, engine.channels[i], row[i], rowJumped);
+        const NoteCell& cell = row[i];
+        PlayRowCell(engine, engine.channels[i], DelaysNote(engine, cell) ? EffectOnly(cell) : cell, rowJumped);
     }
 }
 

@@ -20,6 +20,10 @@ void ReplayTick(Engine& engine);
 // Tick 0 of the current row, for every played channel.
 void ProcessRow(Engine& engine);
 
+// Tick 0 of one channel's cell: notes, instrument, volume column, envelopes, the effect's row action
+// and the voice update. rowJumped is the row's position-jump flag (see ApplyRowEffect).
+void PlayRowCell(Engine& engine, Channel& channel, const NoteCell& cell, bool& rowJumped);
+
 // The resets an instrument number in a cell causes: the sample's volume and panning, envelopes,
 // fadeout, release, and the vibrato, tremolo, tremor and instrument vibrato phases.
 void ApplyInstrumentDefaults(Channel& channel, const Sample& sample);

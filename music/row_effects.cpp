@@ -4,6 +4,7 @@
 
 #include "music/replay_position.h"
 #include "music/effect_numbers.h"
+#include "music/extended_effects.h"
 #include "music/instrument_modulators.h"
 #include "music/modulators.h"
 
@@ -154,7 +155,7 @@ void ApplyRowEffect(Engine& engine, Channel& channel, const SampleLookup& lookup
         case Effect::Vibrato:
             Remember(channel.vibratoSpeed, hi);
             Remember(channel.vibratoDepth, lo);
-            VibratoStep(channel);
+            VibratoStep(engine, channel);
             break;
         case Effect::TonePortamentoVolumeSlide:
             channel.targetPeriod = channel.notePeriod;
@@ -163,11 +164,12 @@ void ApplyRowEffect(Engine& engine, Channel& channel, const SampleLookup& lookup
             break;
         case Effect::VibratoVolumeSlide:
             Remember(channel.volumeSlideMemory, p);
-            VibratoStep(channel);
+            VibratoStep(engine, channel);
             break;
         case Effect::Tremolo:
             Remember(channel.tremoloSpeed, hi);
             Remember(channel.tremoloDepth, lo);
+            TremoloOnRowStart(engine, channel);
             break;
         case Effect::SetPanning:
             channel.panning = p;
@@ -188,6 +190,9 @@ void ApplyRowEffect(Engine& engine, Channel& channel, const SampleLookup& lookup
             break;
         case Effect::PatternBreak:
             PatternBreak(engine, p, rowJumped);
+            break;
+        case Effect::Extended:
+            ExtendedRowEffect(engine, channel, cell);
             break;
         case Effect::SetSpeedOrTempo:
             if (p < 32) {

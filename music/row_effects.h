@@ -1,6 +1,6 @@
 #pragma once
 // Tick 0 of a row: the action and memory rule of every effect number and of the volume column.
-// Effects the engine does not know (all E sub-commands among them) do nothing.
+// Effects the engine does not know do nothing; E's sub-commands act in tracker mode only.
 
 #include <cstdint>
 

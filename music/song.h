@@ -32,7 +32,9 @@ inline constexpr std::uint8_t EnvelopeLoop = 4;
 
 inline constexpr int maxChannels = 32;
 inline constexpr int maxEnvelopePoints = 12;
-inline constexpr int maxInstrumentSamples = 16;
+// FastTracker 2 writes up to 16 samples to an instrument, other trackers up to 32, and the sample
+// map addresses all of them.
+inline constexpr int maxInstrumentSamples = 32;
 inline constexpr int sampleMapSize = 96;
 inline constexpr int orderTableSize = 256;
 // Rows of empty cells that stand for a pattern the order table names but the module lacks.
@@ -113,8 +115,12 @@ struct Song {
     std::uint8_t defaultGlobalVolume = 0;
     TickHandler tickHandler = nullptr;
     SampleLoader sampleLoader = nullptr;
-    // What the file lacked (pattern or sample bytes past its end, read as zeros); empty when whole.
+    // What the file lacked (pattern or sample bytes past its end, read as zeros; instruments past
+    // it); empty when whole.
     std::string missingData;
+    // What the file holds that the song leaves out (channels past maxChannels, rows past 256,
+    // samples past maxInstrumentSamples); empty when nothing.
+    std::string leftOut;
 
     ~Song();
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The mixer's voices: what each plays, where it stands in its sample and how loud it is.
-// An engine holds voiceCount voices; channel i drives voice i; the mixer mixes the first mixedVoiceCount.
+// An engine holds voiceCount voices; channel i drives voice i; the mixer mixes the first mixedVoiceCount
+// (in tracker mode also the others, which fade out what new notes replace).
 
 #include <array>
 #include <cstdint>
@@ -38,6 +39,13 @@ struct Voice {
     float rampStepLeft = 0.0f;
     float rampStepRight = 0.0f;
     std::int32_t rampFramesLeft = 0;
+    // Tracker mode's gains in place of the bytes above: the targets the voice update sets and the
+    // gains the mixer has reached, in units of full scale per sample value.
+    float targetGainLeft = 0.0f;
+    float targetGainRight = 0.0f;
+    float gainLeft = 0.0f;
+    float gainRight = 0.0f;
+    std::int32_t gainRampLength = 0;  // frames of the next ramp to the targets
 };
 
 }  // namespace vorlane

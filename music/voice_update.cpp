@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "music/fade_voices.h"
+#include "music/tracker_gains.h"
+#include "music/tracker_pitch.h"
 
 namespace vorlane {
 
@@ -76,6 +79,15 @@ void UpdatePitch(Voice& voice, const Channel& channel, const Song& song, std::in
     voice.stepFrac = step.fraction;
 }
 
+// Tracker mode: the frequency unrounded, and the step from it.
+void UpdateTrackerPitch(Voice& voice, const Song& song, std::int32_t rate, std::int64_t sounding) {
+    const double frequency = TrackerFrequency(song, sounding);
+    voice.frequency = TruncateToInt32(frequency);
+    const VoiceStep step = StepForExactFrequency(frequency, rate);
+    voice.step = step.whole;
+    voice.stepFrac = step.fraction;
+}
+
 void Silence(Voice& voice) {
     voice.positionFrac = 0;
     voice.position = 0;
@@ -93,13 +105,16 @@ VoiceStep StepForFrequency(std::int32_t frequency, std::int32_t rate) {
             static_cast<std::uint32_t>(((stepped % perSecond) << 32) / perSecond)};
 }
 
-void UpdateVoice(Channel& channel, const Sample& sample, const Engine& engine) {
+void UpdateVoice(Channel& channel, const Sample& sample, Engine& engine) {
     Voice& voice = *channel.voice;
     const std::int64_t period = std::int64_t{channel.period} + channel.periodDelta;
     if (period == 0) {
         channel.flags &= static_cast<std::uint8_t>(~Channel::Pitch);
     }
     if (channel.flags & Channel::Trigger) {
+        if (engine.mode == PlayMode::Tracker) {
+            HandOffToFadeVoice(engine, voice);
+        }
         Restart(voice, sample);
     }
     if (channel.flags & Channel::Volume) {
@@ -108,10 +123,22 @@ void UpdateVoice(Channel& channel, const Sample& sample, const Engine& engine) {
     if (channel.flags & Channel::Panning) {
         UpdatePanning(voice, channel);
     }
+    if (engine.mode == PlayMode::Tracker && (channel.flags & (Channel::Volume | Channel::Panning | Channel::Trigger))) {
+        SetTrackerGains(voice, channel, engine);
+    }
     if (channel.flags & Channel::Pitch) {
-        UpdatePitch(voice, channel, *engine.song, engine.mixRate, period);
+        if (engine.mode == PlayMode::Tracker) {
+            const bool linear = UsesLinearFrequencies(*engine.song);
+            const std::int64_t sounding = linear ? std::int64_t{channel.period} - channel.periodDelta : period;
+            UpdateTrackerPitch(voice, *engine.song, engine.mixRate, sounding);
+        } else {
+            UpdatePitch(voice, channel, *engine.song, engine.mixRate, period);
+        }
     }
     if (channel.flags & Channel::Stop) {
+        if (engine.mode == PlayMode::Tracker) {
+            HandOffToFadeVoice(engine, voice);
+        }
         Silence(voice);
     }
 }

@@ -21,6 +21,7 @@ struct VoiceStep {
 VoiceStep StepForFrequency(std::int32_t frequency, std::int32_t rate);
 
 // sample is the one LookUpSample gave for this tick; the song, global volume and rate are the engine's.
-void UpdateVoice(Channel& channel, const Sample& sample, const Engine& engine);
+// In tracker mode a restart or a stop hands the sound it replaces to a fade-out voice.
+void UpdateVoice(Channel& channel, const Sample& sample, Engine& engine);
 
 }  // namespace vorlane

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "music/engine.h"
 #include "music/replay.h"
@@ -19,6 +20,7 @@ static_assert(std::endian::native == std::endian::little, "16-bit sample data is
 
 constexpr char xmSignature[17] = {'E', 'x', 't', 'e', 'n', 'd', 'e', 'd', ' ', 'M',
                                   'o', 'd', 'u', 'l', 'e', ':', ' '};
+constexpr std::int32_t moduleVersionStart = 58;
 constexpr std::int32_t moduleHeaderStart = 60;
 // The header's fixed fields and order table end here; a file shorter than this is cut inside them.
 constexpr std::size_t moduleHeaderEnd = moduleHeaderStart + 20 + orderTableSize;
@@ -105,6 +107,7 @@ private:
 };
 
 struct ModuleHeader {
+    std::uint16_t version;
     std::uint32_t headerSize;
     std::uint16_t songLength;
     std::uint16_t restartPosition;
@@ -113,10 +116,62 @@ struct ModuleHeader {
     std::uint16_t instrumentCount;
 };
 
-// The header values, bounded: more channels, stored patterns or instruments than the player
-// holds refuse the module; song length, restart position and tempo are brought into range.
-LoadError ReadModuleHeader(XmReader& in, Song& song, ModuleHeader& header) {
-    in.SeekTo(moduleHeaderStart);
+// How this file's patterns and instruments lie, from the load options and the file's version.
+struct Layout {
+    bool patternSizesFromFile = false;  // header length and packed size as the file states them
+    bool patternsAfterInstruments = false;
+    bool oneByteRowCount = false;  // the row count less one, in one byte
+    int zeroRowsPlayAs = 1;        // rows a pattern of 0 rows plays as: trackers take it as 64
+};
+
+constexpr std::uint16_t firstCurrentVersion = 0x0104;
+constexpr std::uint16_t lastOneByteRowsVersion = 0x0102;
+// Bytes an absent cell would take: read as zeros, its first byte says five unpacked bytes.
+constexpr std::size_t unpackedCellBytes = 5;
+
+Layout LayoutOf(const ModuleHeader& header, const LoadOptions& options) {
+    Layout layout;
+    if (options.trackerLayouts) {
+        layout.patternSizesFromFile = true;
+        layout.patternsAfterInstruments = header.version < firstCurrentVersion;
+        layout.oneByteRowCount = header.version <= lastOneByteRowsVersion;
+        layout.zeroRowsPlayAs = absentPatternRows;
+    }
+    return layout;
+}
+
+// What the song leaves out of the file, collected while reading, said in one line at the end.
+class LeftOut {
+public:
+    void Channels(int fileCount) {
+        if (fileCount > maxChannels) {
+            Add("channels " + std::to_string(maxChannels + 1) + " to " + std::to_string(fileCount));
+        }
+    }
+    void Rows(int pattern, int fileCount) {
+        if (fileCount > maxPatternRows) {
+            Add("rows " + std::to_string(maxPatternRows + 1) + " to " + std::to_string(fileCount) + " of pattern " +
+                std::to_string(pattern));
+        }
+    }
+    void Samples(int instrument, int fileCount) {
+        if (fileCount > maxInstrumentSamples) {
+            Add("samples " + std::to_string(maxInstrumentSamples + 1) + " to " + std::to_string(fileCount) +
+                " of instrument " + std::to_string(instrument + 1));
+        }
+    }
+    std::string Note() const { return note_.empty() ? note_ : "left out: " + note_; }
+
+private:
+    void Add(const std::string& part) { note_ += (note_.empty() ? "" : ", ") + part; }
+    std::string note_;
+};
+
+// The header values, bounded: song length, restart position and tempo are brought into range,
+// channels past maxChannels are left out.
+void ReadModuleHeader(XmReader& in, Song& song, ModuleHeader& header) {
+    in.SeekTo(moduleVersionStart);
+    header.version = in.U16();
     header.headerSize = in.U32();
     header.songLength = in.U16();
     header.restartPosition = in.U16();
@@ -128,22 +183,12 @@ LoadError ReadModuleHeader(XmReader& in, Song& song, ModuleHeader& header) {
     const std::uint16_t bpm = in.U16();
     in.Bytes(song.orderTable.data(), orderTableSize);
 
-    if (header.channelCount > maxChannels) {
-        return LoadError::TooManyChannels;
-    }
-    if (header.storedPatternCount > maxPatterns) {
-        return LoadError::TooManyPatterns;
-    }
-    if (header.instrumentCount > maxInstruments) {
-        return LoadError::TooManyInstruments;
-    }
     const int songLength = std::clamp<int>(header.songLength, 1, orderTableSize);
     song.songLength = static_cast<std::int16_t>(songLength);
     song.restartPosition = static_cast<std::int16_t>(header.restartPosition < songLength ? header.restartPosition : 0);
-    song.channelCount = static_cast<std::int16_t>(header.channelCount);
-    song.instrumentCount = static_cast<std::int16_t>(header.instrumentCount);
+    song.channelCount = static_cast<std::int16_t>(std::min<int>(header.channelCount, maxChannels));
+    song.instrumentCount = static_cast<std::int16_t>(std::min<int>(header.instrumentCount, maxInstruments));
     song.defaultBpm = static_cast<std::int16_t>(bpm == 0 ? fallbackBpm : std::min<int>(bpm, 255));
-    return LoadError::None;
 }
 
 NoteCell ReadCell(XmReader& in) {
@@ -176,43 +221,70 @@ void MakeEmptyPattern(Pattern& pattern, int rows, int channelCount) {
     pattern.cells = std::make_unique<NoteCell[]>(static_cast<std::size_t>(rows) * channelCount);
 }
 
-// A stored pattern of more than maxPatternRows rows refuses the module; one of 0 rows decodes
-// nothing and plays as one empty row.
-bool ReadPattern(XmReader& in, Pattern& pattern, int channelCount) {
-    in.U32();  // header length: taken to be 9
-    in.U8();   // packing type
-    const std::uint16_t rows = in.U16();
-    const std::uint16_t packedSize = in.U16();
-    if (rows > maxPatternRows) {
-        return false;
-    }
-    MakeEmptyPattern(pattern, std::max<int>(rows, 1), channelCount);
-    if (packedSize != 0) {
-        const int cellCount = rows * channelCount;
-        for (int i = 0; i < cellCount; ++i) {
-            pattern.cells[i] = ReadCell(in);
+// Decodes rows x fileChannels cells from in, keeping those of the pattern's rows and the song's
+// channels (none without a pattern). Past the end of in every cell is empty: decoding stops there
+// and notes the bytes those cells lacked.
+void DecodeCells(XmReader& in, Pattern* pattern, int rows, int fileChannels, int keptChannels) {
+    const std::int64_t cellCount = std::int64_t{rows} * fileChannels;
+    for (std::int64_t i = 0; i < cellCount; ++i) {
+        if (in.BytesLeft() == 0) {
+            in.NoteMissing(static_cast<std::size_t>(cellCount - i) * unpackedCellBytes);
+            return;
+        }
+        const NoteCell cell = ReadCell(in);
+        const auto row = static_cast<int>(i / fileChannels);
+        const auto channel = static_cast<int>(i % fileChannels);
+        if (pattern != nullptr && row < pattern->rowCount && channel < keptChannels) {
+            pattern->cells[static_cast<std::size_t>(row) * keptChannels + channel] = cell;
         }
     }
-    return true;
 }
 
-bool ReadPatterns(XmReader& in, Song& song, int storedCount) {
+// Reads one stored pattern into pattern (or past it, when null). A pattern of 0 rows decodes
+// nothing and plays as empty rows (one as the intro reads it, 64 as the trackers do); rows past
+// maxPatternRows are left out. The intro's reading
+// takes the header to be 9 bytes and decodes the cells wherever they end; the trackers' reading
+// takes the header length from the file and the cells from exactly the packed data size.
+void ReadPattern(XmReader& in, Pattern* pattern, int index, const ModuleHeader& header, const Layout& layout,
+                 LeftOut& leftOut) {
+    const std::int64_t start = in.Position();
+    const std::uint32_t headerLength = in.U32();
+    in.U8();  // packing type
+    const int rows = layout.oneByteRowCount ? in.U8() + 1 : in.U16();
+    const std::uint16_t packedSize = in.U16();
+    const int channelCount = std::min<int>(header.channelCount, maxChannels);
+    if (pattern != nullptr) {
+        MakeEmptyPattern(*pattern, rows == 0 ? layout.zeroRowsPlayAs : std::min(rows, maxPatternRows), channelCount);
+        leftOut.Rows(index, rows);
+    }
+    if (!layout.patternSizesFromFile) {
+        if (packedSize != 0) {
+            DecodeCells(in, pattern, rows, header.channelCount, channelCount);
+        }
+        return;
+    }
+    in.SeekTo(start + headerLength);
+    std::vector<std::uint8_t> packed(packedSize);
+    in.Bytes(packed.data(), packedSize);
+    XmReader cells(packed);
+    DecodeCells(cells, pattern, rows, header.channelCount, channelCount);
+}
+
+void ReadPatterns(XmReader& in, Song& song, const ModuleHeader& header, const Layout& layout, LeftOut& leftOut) {
     song.referencedPatternCount = 0;
     for (int i = 0; i < song.songLength; ++i) {
         song.referencedPatternCount = std::max<std::int32_t>(song.referencedPatternCount, song.orderTable[i] + 1);
     }
-    song.patternCount = std::max(storedCount, song.referencedPatternCount);
+    const int keptCount = std::min<int>(header.storedPatternCount, maxPatterns);
+    song.patternCount = std::max(keptCount, song.referencedPatternCount);
     song.patterns = std::make_unique<Pattern[]>(static_cast<std::size_t>(song.patternCount));
-    for (int p = 0; p < storedCount; ++p) {
+    for (int p = 0; p < header.storedPatternCount; ++p) {
         in.Reading("pattern " + std::to_string(p));
-        if (!ReadPattern(in, song.patterns[p], song.channelCount)) {
-            return false;
-        }
+        ReadPattern(in, p < keptCount ? &song.patterns[p] : nullptr, p, header, layout, leftOut);
     }
-    for (int p = storedCount; p < song.referencedPatternCount; ++p) {
+    for (int p = keptCount; p < song.referencedPatternCount; ++p) {
         MakeEmptyPattern(song.patterns[p], absentPatternRows, song.channelCount);
     }
-    return true;
 }
 
 void ReadEnvelope(XmReader& in, std::array<EnvelopePoint, maxEnvelopePoints>& points) {
@@ -235,7 +307,7 @@ void BoundEnvelope(Envelope& envelope) {
 }
 
 void ReadInstrumentHeader(XmReader& in, Instrument& instrument) {
-    in.U32();  // sample header size: taken to be 40
+    in.U32();  // sample header size: the trackers take every sample header to be 40 bytes
     in.Bytes(instrument.sampleMap.data(), sampleMapSize);
     Envelope& volume = instrument.volumeEnvelope;
     Envelope& panning = instrument.panningEnvelope;
@@ -359,36 +431,111 @@ void ReadSampleData(XmReader& in, Sample& sample, SampleLoader sampleLoader, int
     sample.data = std::move(data);
 }
 
-bool ReadInstrument(XmReader& in, Song& song, int index) {
+// One instrument's headers as read, its sample data still to come: the samples the song keeps and
+// the bytes of those it leaves out.
+struct PendingInstrument {
+    int index = 0;
+    Instrument* instrument = nullptr;  // null for one the song leaves out
+    std::vector<std::unique_ptr<Sample>> kept;
+    std::vector<std::uint32_t> skippedValues;  // values of each sample left out, in file order
+    std::vector<std::uint8_t> skippedBits;
+};
+
+// Reads an instrument's header and its sample headers (40 bytes each). Samples past
+// maxInstrumentSamples, and all of an instrument the song leaves out, are read past.
+PendingInstrument ReadInstrumentHeaders(XmReader& in, Instrument* instrument, int index, LeftOut& leftOut) {
     in.Reading({});
-    Instrument& instrument = song.instruments[index];
+    PendingInstrument pending;
+    pending.index = index;
+    pending.instrument = instrument;
+    Instrument scratch;
+    Instrument& target = instrument != nullptr ? *instrument : scratch;
     const std::int64_t start = in.Position();
     const std::int64_t headersEnd = start + in.U32();
     in.Skip(instrumentNameAndType);
     const std::uint16_t sampleCount = in.U16();
-    if (sampleCount > maxInstrumentSamples) {
-        return false;
-    }
-    instrument.samples.fill(&emptySample);
+    target.samples.fill(&emptySample);
     if (sampleCount == 0) {
         in.SeekTo(headersEnd);
-        return true;
+        return pending;
     }
-    ReadInstrumentHeader(in, instrument);
+    ReadInstrumentHeader(in, target);
     in.SeekTo(headersEnd);
-    std::array<std::unique_ptr<Sample>, maxInstrumentSamples> samples;
-    for (int j = 0; j < sampleCount; ++j) {
-        samples[j] = ReadSampleHeader(in);
+    const int keptCount = instrument != nullptr ? std::min<int>(sampleCount, maxInstrumentSamples) : 0;
+    if (instrument != nullptr) {
+        leftOut.Samples(index, sampleCount);
     }
     for (int j = 0; j < sampleCount; ++j) {
-        ReadSampleData(in, *samples[j], song.sampleLoader, index, j);
+        std::unique_ptr<Sample> sample = ReadSampleHeader(in);
+        if (j < keptCount) {
+            pending.kept.push_back(std::move(sample));
+        } else {
+            pending.skippedValues.push_back(sample->length);
+            pending.skippedBits.push_back(sample->bits);
+        }
+    }
+    return pending;
+}
+
+// Reads the instrument's sample data, the kept samples' first, and hands the kept samples to it.
+void ReadInstrumentData(XmReader& in, PendingInstrument& pending, SampleLoader sampleLoader) {
+    const int keptCount = static_cast<int>(pending.kept.size());
+    for (int j = 0; j < keptCount; ++j) {
+        ReadSampleData(in, *pending.kept[j], sampleLoader, pending.index, j);
+    }
+    in.Reading({});
+    for (std::size_t k = 0; k < pending.skippedValues.size(); ++k) {
+        in.SeekTo(std::int64_t{in.Position()} + std::int64_t{pending.skippedValues[k]} * (pending.skippedBits[k] / 8));
+    }
+    if (pending.instrument == nullptr) {
+        return;
     }
     // From here on the song owns the samples in slots below sampleCount.
-    instrument.sampleCount = sampleCount;
-    for (int j = 0; j < sampleCount; ++j) {
-        instrument.samples[j] = samples[j].release();
+    pending.instrument->sampleCount = keptCount;
+    for (int j = 0; j < keptCount; ++j) {
+        pending.instrument->samples[j] = pending.kept[j].release();
     }
-    return true;
+}
+
+// Reads every instrument the file holds; with the older layout the sample data waits in the
+// returned list for the patterns to be read first. The first instrument the file ends before is
+// noted in firstMissing (-1 when none).
+std::vector<PendingInstrument> ReadInstruments(XmReader& in, Song& song, const ModuleHeader& header,
+                                               const Layout& layout, LeftOut& leftOut, int& firstMissing) {
+    song.instruments = std::make_unique<Instrument[]>(static_cast<std::size_t>(song.instrumentCount));
+    std::vector<PendingInstrument> waiting;
+    firstMissing = -1;
+    for (int i = 0; i < header.instrumentCount; ++i) {
+        const bool kept = i < song.instrumentCount;
+        if (kept && firstMissing < 0 && in.BytesLeft() == 0) {
+            firstMissing = i;
+        }
+        PendingInstrument pending = ReadInstrumentHeaders(in, kept ? &song.instruments[i] : nullptr, i, leftOut);
+        if (layout.patternsAfterInstruments) {
+            waiting.push_back(std::move(pending));
+        } else {
+            ReadInstrumentData(in, pending, song.sampleLoader);
+        }
+    }
+    return waiting;
+}
+
+// "instrument 5 of 5 missing" or "instruments 3 to 5 of 5 missing".
+std::string MissingInstruments(int first, int count) {
+    if (first + 1 == count) {
+        return "instrument " + std::to_string(count) + " of " + std::to_string(count) + " missing";
+    }
+    return "instruments " + std::to_string(first + 1) + " to " + std::to_string(count) + " of " +
+           std::to_string(count) + " missing";
+}
+
+std::string MissingNote(const XmReader& in, int firstMissingInstrument, int instrumentCount) {
+    std::string note = in.MissingNote();
+    if (firstMissingInstrument >= 0) {
+        const std::string instruments = MissingInstruments(firstMissingInstrument, instrumentCount);
+        note = note.empty() ? "the file ends early: " + instruments : note + "; " + instruments;
+    }
+    return note;
 }
 
 }  // namespace
@@ -401,21 +548,11 @@ const char* LoadErrorText(LoadError error) {
             return "not an XM module";
         case LoadError::HeaderCutShort:
             return "the file ends inside the module header";
-        case LoadError::TooManyChannels:
-            return "more than 32 channels";
-        case LoadError::TooManyPatterns:
-            return "more than 256 patterns";
-        case LoadError::TooManyInstruments:
-            return "more than 128 instruments";
-        case LoadError::TooManyRows:
-            return "a pattern of more than 256 rows";
-        case LoadError::TooManySamples:
-            return "an instrument of more than 16 samples";
     }
     return "refused";
 }
 
-LoadResult LoadXm(std::span<const std::uint8_t> bytes, SampleLoader sampleLoader) {
+LoadResult LoadXm(std::span<const std::uint8_t> bytes, SampleLoader sampleLoader, LoadOptions options) {
     LoadResult result;
     XmReader in(bytes);
     char signature[sizeof xmSignature];
@@ -434,25 +571,29 @@ LoadResult LoadXm(std::span<const std::uint8_t> bytes, SampleLoader sampleLoader
     song->defaultGlobalVolume = 64;
 
     ModuleHeader header{};
-    result.error = ReadModuleHeader(in, *song, header);
-    if (result.error != LoadError::None) {
-        return result;
-    }
+    ReadModuleHeader(in, *song, header);
+    const Layout layout = LayoutOf(header, options);
+    LeftOut leftOut;
+    leftOut.Channels(header.channelCount);
     in.SeekTo(std::int64_t{moduleHeaderStart} + header.headerSize);
-    if (!ReadPatterns(in, *song, header.storedPatternCount)) {
-        result.error = LoadError::TooManyRows;
-        return result;
+    if (!layout.patternsAfterInstruments) {
+        ReadPatterns(in, *song, header, layout, leftOut);
     }
-    song->instruments = std::make_unique<Instrument[]>(header.instrumentCount);
-    for (int i = 0; i < header.instrumentCount; ++i) {
-        if (!ReadInstrument(in, *song, i)) {
-            result.error = LoadError::TooManySamples;
-            return result;
+    int firstMissingInstrument = -1;
+    std::vector<PendingInstrument> waiting =
+        ReadInstruments(in, *song, header, layout, leftOut, firstMissingInstrument);
+    if (layout.patternsAfterInstruments) {
+        ReadPatterns(in, *song, header, layout, leftOut);
+        for (PendingInstrument& pending : waiting) {
+            ReadInstrumentData(in, pending, sampleLoader);
         }
     }
-    song->missingData = in.MissingNote();
+    song->missingData = MissingNote(in, firstMissingInstrument, song->instrumentCount);
+    song->leftOut = leftOut.Note();
     result.song = std::move(song);
     return result;
 }
+
+LoadResult LoadXm(std::span<const std::uint8_t> bytes, LoadOptions options) { return LoadXm(bytes, nullptr, options); }
 
 }  // namespace vorlane

@@ -33,7 +33,8 @@ std::unique_ptr<AudioDevice> OpenAudioDevice(int rate);
 // failure is then forgotten.
 bool FinishAudioRecording(std::string& error);
 
-// The backends: a device that plays nothing but advances in real time, and the sound card.
+// The backends: a device that plays nothing but advances in real time (by the clock of
+// platform/audio_clock.h, which tests may replace), and the sound card.
 std::unique_ptr<AudioDevice> OpenHeadlessAudioDevice(int rate);
 std::unique_ptr<AudioDevice> OpenSdl2AudioDevice(int rate);
 

@@ -1,6 +1,7 @@
 #include "platform/bitmap.h"
 
 #include <algorithm>
+#include <bit>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@ namespace {
 constexpr std::size_t fileHeaderSize = 14;
 constexpr std::uint32_t infoHeaderSize = 40;  // the smallest header with the fields read here
 constexpr std::uint64_t largestFile = 64u << 20;
+constexpr std::uint32_t bitFields = 3;  // compression type: channels placed by stored masks
 
 using Reader = ByteReader;
 
@@ -22,6 +24,34 @@ std::uint32_t PaletteColour(const Reader& file, std::size_t paletteStart, std::u
     if (index >= count) return 0;
     const std::size_t at = paletteStart + index * 4;  // blue, green, red, unused
     return file.U8(at + 2) << 16 | file.U8(at + 1) << 8 | file.U8(at);
+}
+
+// Where red, green and blue lie in a 16- or 32-bit pixel.
+struct ChannelMasks {
+    std::uint32_t red = 0;
+    std::uint32_t green = 0;
+    std::uint32_t blue = 0;
+
+    std::uint32_t Colour(std::uint32_t pixel) const {
+        return Widen(pixel, red) << 16 | Widen(pixel, green) << 8 | Widen(pixel, blue);
+    }
+
+    // The channel's bits scaled to 0..255, so that its largest value becomes 255.
+    static std::uint32_t Widen(std::uint32_t pixel, std::uint32_t mask) {
+        if (mask == 0) return 0;
+        const int shift = std::countr_zero(mask);
+        const std::uint64_t largest = mask >> shift;
+        const std::uint64_t value = (pixel & mask) >> shift;
+        return static_cast<std::uint32_t>((value * 255 + largest / 2) / largest);
+    }
+};
+
+// The masks stored after the 40-byte header (or in a larger header's same place), or the usual
+// layouts without them: 5-5-5 for 16 bits, 8-8-8 for 32.
+ChannelMasks MasksOf(const Reader& file, bool stored, std::uint32_t bitCount) {
+    if (stored) return {file.U32(54), file.U32(58), file.U32(62)};
+    if (bitCount == 16) return {0x7C00, 0x03E0, 0x001F};
+    return {0xFF0000, 0x00FF00, 0x0000FF};
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFile(std::string_view path) {
@@ -51,10 +81,20 @@ Bitmap Scale(const Bitmap& picture, int width, int height) {
 
 }  // namespace
 
-std::optional<Bitmap> DecodeBmp(std::span<const std::uint8_t> bytes) {
-    const Reader file{bytes};
-    if (bytes.size() < fileHeaderSize + infoHeaderSize || file.U8(0) != 'B' || file.U8(1) != 'M') {
+std::string SizeLimitText() {
+    return "pictures of 1 to " + std::to_string(Surface::maxSide) + " pixels a side and " +
+           std::to_string(maxBitmapPixels) + " in all are read";
+}
+
+std::optional<Bitmap> DecodeBmp(std::span<const std::uint8_t> bytes, std::string* reason) {
+    const auto refuse = [reason](std::string why) -> std::optional<Bitmap> {
+        if (reason != nullptr) *reason = std::move(why);
         return std::nullopt;
+    };
+    const Reader file{bytes};
+    if (bytes.size() < 2 || file.U8(0) != 'B' || file.U8(1) != 'M') return refuse("not a BMP file");
+    if (bytes.size() < fileHeaderSize + infoHeaderSize) {
+        return refuse("cut short: " + std::to_string(bytes.size()) + " bytes, less than its headers");
     }
     const std::uint32_t pixelStart = file.U32(10);
     const std::uint32_t headerSize = file.U32(14);
@@ -66,21 +106,34 @@ std::optional<Bitmap> DecodeBmp(std::span<const std::uint8_t> bytes) {
 
     const bool topDown = storedHeight < 0;
     const std::int64_t height = topDown ? -static_cast<std::int64_t>(storedHeight) : storedHeight;
+    if (headerSize < infoHeaderSize) return refuse("an OS/2 BMP, which is not read; save it as a Windows BMP");
     const bool knownDepth =
-        bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32;
-    if (headerSize < infoHeaderSize || compression != 0 || !knownDepth || width < 1 ||
-        width > Surface::maxSide || height < 1 || height > Surface::maxSide) {
-        return std::nullopt;
+        bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+    if (!knownDepth) {
+        return refuse(std::to_string(bitCount) + " bits per pixel; 1, 4, 8, 16, 24 and 32 are read");
+    }
+    const bool maskedChannels = compression == bitFields && (bitCount == 16 || bitCount == 32);
+    if (compression != 0 && !maskedChannels) return refuse("compressed; save it uncompressed");
+    if (width < 1 || width > Surface::maxSide || height < 1 || height > Surface::maxSide ||
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxBitmapPixels) {
+        return refuse(std::to_string(width) + "x" + std::to_string(height) + "; " + SizeLimitText());
     }
 
     const std::size_t paletteStart = fileHeaderSize + headerSize;
     std::uint32_t paletteCount = 0;
     if (bitCount <= 8) {
         paletteCount = coloursUsed != 0 ? coloursUsed : 1u << bitCount;
-        if (paletteCount > 256u || paletteStart + paletteCount * 4u > bytes.size()) return std::nullopt;
+        if (paletteCount > 256u) return refuse("a colour table of " + std::to_string(paletteCount) + " entries; 256 at most");
+        if (paletteStart + paletteCount * 4u > bytes.size()) return refuse("cut short inside its colour table");
     }
+    const ChannelMasks masks = bitCount == 16 || bitCount == 32
+                                   ? MasksOf(file, maskedChannels, bitCount)
+                                   : ChannelMasks{};
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
-    if (pixelStart > bytes.size() || rowBytes * height > bytes.size() - pixelStart) return std::nullopt;
+    if (pixelStart > bytes.size() || rowBytes * height > bytes.size() - pixelStart) {
+        return refuse("cut short: " + std::to_string(bytes.size()) + " bytes, its pixels need " +
+                      std::to_string(std::uint64_t{pixelStart} + rowBytes * height));
+    }
 
     Bitmap picture{width, static_cast<int>(height),
                    std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
@@ -94,9 +147,12 @@ std::optional<Bitmap> DecodeBmp(std::span<const std::uint8_t> bytes) {
                 const std::uint32_t shift = 8 - bitCount - bit % 8;
                 const std::uint32_t index = file.U8(row + bit / 8) >> shift & ((1u << bitCount) - 1);
                 colour = PaletteColour(file, paletteStart, paletteCount, index);
+            } else if (bitCount == 24) {
+                const std::size_t at = row + static_cast<std::size_t>(x) * 3;
+                colour = file.U8(at + 2) << 16 | file.U8(at + 1) << 8 | file.U8(at);
             } else {
                 const std::size_t at = row + static_cast<std::size_t>(x) * (bitCount / 8);
-                colour = file.U8(at + 2) << 16 | file.U8(at + 1) << 8 | file.U8(at);
+                colour = masks.Colour(bitCount == 16 ? file.U16(at) : file.U32(at));
             }
             picture.pixels[static_cast<std::size_t>(y) * width + x] = colour;
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,9 +23,18 @@ struct Bitmap {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// Decodes an uncompressed BMP file of 1, 4 or 8 bits per pixel (palettised) or 24 or 32 bits per
-// pixel; nothing when the bytes are not such a file or are cut short.
-std::optional<Bitmap> DecodeBmp(std::span<const std::uint8_t> file);
+// Largest picture the decoders take (sides up to Surface::maxSide), so that a header cannot ask
+// for an enormous buffer.
+inline constexpr std::uint64_t maxBitmapPixels = std::uint64_t{1} << 25;
+
+// Words that follow a refused size: "20000x1; " + this.
+std::string SizeLimitText();
+
+// Decodes an uncompressed BMP file of 1, 4 or 8 bits per pixel (palettised) or 16, 24 or 32 bits
+// per pixel (16 and 32 also with stored channel masks); nothing when the bytes are not such a file
+// or are cut short, with what is wrong in reason when given ("cut short: ...", to follow the file's
+// name and a colon).
+std::optional<Bitmap> DecodeBmp(std::span<const std::uint8_t> file, std::string* reason = nullptr);
 
 // Loads the bitmap that the resources hold as ("BITMAP", name), or failing that the BMP file at
 // the path name. A non-zero width or height scales that side to it; 0 keeps the stored size.

@@ -11,6 +11,15 @@ namespace {
 std::uint8_t Widen5(std::uint32_t value) { return static_cast<std::uint8_t>(value << 3 | value >> 2); }
 std::uint8_t Widen6(std::uint32_t value) { return static_cast<std::uint8_t>(value << 2 | value >> 4); }
 
+Bitmap FromRgb(const png_image& png, const std::vector<std::uint8_t>& rgb) {
+    Bitmap picture{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+    picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
+    for (std::size_t at = 0; at + 2 < rgb.size(); at += 3) {
+        picture.pixels.push_back(std::uint32_t{rgb[at]} << 16 | std::uint32_t{rgb[at + 1]} << 8 | rgb[at + 2]);
+    }
+    return picture;
+}
+
 }  // namespace
 
 bool WritePng(const std::string& path, const Surface& image, std::string& error) {
@@ -46,12 +55,32 @@ std::optional<Bitmap> ReadPng(const std::string& path) {
         png_image_free(&png);
         return std::nullopt;
     }
-    Bitmap picture{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-    picture.pixels.reserve(static_cast<std::size_t>(picture.width) * picture.height);
-    for (std::size_t at = 0; at + 2 < rgb.size(); at += 3) {
-        picture.pixels.push_back(std::uint32_t{rgb[at]} << 16 | std::uint32_t{rgb[at + 1]} << 8 | rgb[at + 2]);
+    return FromRgb(png, rgb);
+}
+
+std::optional<Bitmap> DecodePng(std::span<const std::uint8_t> bytes, std::string* reason) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    const auto refuse = [&](const std::string& why) -> std::optional<Bitmap> {
+        if (reason != nullptr) *reason = why;
+        png_image_free(&png);
+        return std::nullopt;
+    };
+    if (png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()) == 0) {
+        return refuse(std::string("not a readable PNG: ") + png.message);
     }
-    return picture;
+    if (png.width < 1 || png.width > Surface::maxSide || png.height < 1 || png.height > Surface::maxSide ||
+        std::uint64_t{png.width} * png.height > maxBitmapPixels) {
+        return refuse(std::to_string(png.width) + "x" + std::to_string(png.height) + "; " + SizeLimitText());
+    }
+    png.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+    // Without a background colour, transparent parts are laid over black.
+    if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) {
+        return refuse(std::string("a damaged PNG: ") + png.message);
+    }
+    return FromRgb(png, rgb);
 }
 
 }  // namespace vorlane::platform

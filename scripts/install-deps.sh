@@ -6,14 +6,19 @@ packages=(
   build-essential cmake ninja-build pkg-config clang
   libsdl2-dev libpng-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
 )
 if [ "${VORLANE_TEST_DEPS:-0}" = 1 ]; then
-  # Real XM modules written by others, for the robustness tests.
-  packages+=(sox heroes-sound-tracks rafkill-data)
+  # Real XM modules written by others, for the robustness tests; an X server without a screen,
+  # for the test of the picture on a real display.
+  packages+=(heroes-sound-tracks rafkill-data xvfb)
   # The players the music benchmarks measure against, as black boxes: built with the benchmarks,
   # which test.sh's release stage builds; without them bench/music/compat is left out.
   packages+=(libopenmpt-dev libxmp-dev)
+fi
+if [ "${VORLANE_TEST_DEPS:-0}" = 1 ]; then
+  # A real terminal for the player's test of its status area and keys.
+  packages+=(tmux)
 fi
 
 missing=()

@@ -18,6 +18,15 @@ CommandLine Refuse(std::string error) {
     return refused;
 }
 
+// --export-kit is an action of its own; --force belongs to it, and a kit to export from is not read.
+CommandLine WithKitAction(CommandLine result) {
+    if (result.overwriteKit && result.exportKitDir.empty()) return Refuse("vorlane: --force goes with --export-kit");
+    if (result.exportKitDir.empty()) return result;
+    if (!result.kitDir.empty()) return Refuse("vorlane: --export-kit writes the built-in files; leave out --kit");
+    result.action = CommandLine::Action::ExportKit;
+    return result;
+}
+
 // --video and --seconds into options; empty, or what is wrong with the value.
 std::string ReadVideoOption(std::string_view option, std::string_view value, platform::RunOptions& options) {
     if (option == "--video") {
@@ -59,6 +68,9 @@ const char usageText[] =
     "  --screenshot FILE     write the last frame shown as a PNG at exit\n"
     "  --capture-dir DIR     write every frame shown as DIR/frame_NNNNNN.png\n"
     "  --record-audio FILE   write everything played as a WAV file\n"
+    "  --kit DIR             use the pictures, text and music that DIR holds (see --export-kit)\n"
+    "  --export-kit DIR      write the built-in ones to DIR as a kit to edit, and exit;\n"
+    "                        with --force, over files already there\n"
     "  --fixed-clock         with --headless: time moves 21 ms per frame, as fast as the machine\n"
     "                        allows, so captures and the WAV are exact\n"
     "  --video FILE          write the intro as a video, as fast as the machine allows:\n"
@@ -83,12 +95,17 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
             result.options.backend = platform::Backend::Headless;
             continue;
         }
+        if (option == "--force") {
+            result.overwriteKit = true;
+            continue;
+        }
         if (option == "--fixed-clock") {
             result.options.fixedClock = true;
             continue;
         }
         const bool takesValue = option == "--frames" || option == "--screenshot" || option == "--capture-dir" ||
-                                option == "--record-audio" || option == "--video" || option == "--seconds";
+                                option == "--record-audio" || option == "--video" || option == "--seconds" ||
+                                option == "--kit" || option == "--export-kit";
         if (!takesValue) return Refuse("vorlane: unknown option '" + std::string(option) + "' (try --help)");
         if (i + 1 == arguments.size() || std::string_view(arguments[i + 1]).empty()) {
             return Refuse("vorlane: " + std::string(option) + " needs a value (try --help)");
@@ -105,6 +122,10 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
             result.options.screenshotPath = value;
         } else if (option == "--capture-dir") {
             result.options.captureDir = value;
+        } else if (option == "--kit") {
+            result.kitDir = value;
+        } else if (option == "--export-kit") {
+            result.exportKitDir = value;
         } else if (option == "--record-audio") {
             result.options.recordAudioPath = value;
         } else if (std::string error = ReadVideoOption(option, value, result.options); !error.empty()) {
@@ -112,7 +133,7 @@ CommandLine ParseCommandLine(std::span<const char* const> arguments) {
         }
     }
     if (std::string error = CheckVideoOptions(result.options); !error.empty()) return Refuse("vorlane: " + error);
-    return result;
+    return WithKitAction(std::move(result));
 }
 
 }  // namespace vorlane

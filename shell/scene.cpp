@@ -3,6 +3,7 @@
 #include <span>
 
 #include "effects/blend_surfaces.h"
+#include "effects/kit_image.h"
 #include "effects/pixel_tables.h"
 #include "effects/texture.h"
 #include "platform/clock.h"
@@ -20,21 +21,13 @@ constexpr std::uint32_t panelColour = 1;  // blue 1 of 31: almost black, so the 
 constexpr int panelWeight = 128;          // of 256: half and half
 constexpr std::uint16_t blendKey = 0xFFFF;
 
-constexpr std::int32_t topLogoX = 231;
-constexpr std::int32_t topLogoY = 14;
-constexpr std::int32_t topLogoWidth = 177;
-constexpr std::int32_t bottomLogoX = 263;
-constexpr std::int32_t bottomLogoY = 414;
-constexpr std::int32_t bottomLogoWidth = 114;
-constexpr std::int32_t logoHeight = 52;
-constexpr std::int32_t warpScreenY = 80;
+constexpr std::int32_t warpScreenY = logoBandHeight;
+constexpr std::int32_t bottomBandY = warpScreenY + effectAreaHeight;
+static_assert(logoBandWidth == screenWidth && bottomBandY + logoBandHeight == screenHeight);
 
 constexpr char topLogoBitmap[] = "102";
 constexpr char bottomLogoBitmap[] = "103";
 constexpr char fontBitmap[] = "104";
-constexpr std::int32_t glyphSide = 11;
-constexpr std::int32_t fontColumns = 16;
-constexpr std::int32_t fontRows = 6;
 constexpr std::int32_t pageOrigin = 20;
 
 constexpr char textureName[] = "IDB_BITMAP3";
@@ -49,12 +42,23 @@ void Blit(SurfaceBase& source, std::int32_t x, std::int32_t y, std::int32_t widt
     source.BltTo(display, x, y, width, height, 0, 0, width, height);
 }
 
+// The logo's place on the screen: centred in the band from bandY down, rounding down; empty
+// without a picture.
+platform::Rect CentredInBand(const OffscreenSurface& logo, std::int32_t bandY) {
+    if (logo.surface == nullptr) return {};
+    const std::int32_t x = (logoBandWidth - logo.width) / 2;
+    const std::int32_t y = bandY + (logoBandHeight - logo.height) / 2;
+    return {x, y, x + logo.width, y + logo.height};
+}
+
 }  // namespace
 
 std::unique_ptr<WarpPoint[]> warpGrid;
 std::uint32_t warpTimeBase = 0;
 platform::Rect blendSourceRect{};
 platform::Rect blendDestRect{};
+platform::Rect topLogoRect{};
+platform::Rect bottomLogoRect{};
 
 bool SetupScene() {
     if (!display.Create(mainWindow, screenWidth, screenHeight, screenBitsPerPixel, false)) return false;
@@ -66,11 +70,13 @@ bool SetupScene() {
     warpSurface.Create(directDraw, screenWidth, effectAreaHeight);
     panelSurface.Create(directDraw, panelSide, panelSide);
     panelSurface.Fill(panelColour);
-    topLogoSurface.Create(directDraw, topLogoWidth, logoHeight);
-    topLogoSurface.UploadBitmap(topLogoBitmap, 0, 0);
-    bottomLogoSurface.Create(directDraw, bottomLogoWidth, logoHeight);
-    bottomLogoSurface.UploadBitmap(bottomLogoBitmap, 0, 0);
-    textPager.Create(directDraw, fontBitmap, glyphSide, glyphSide, fontColumns, fontRows, pageOrigin, pageOrigin);
+    // Each logo takes its bitmap's own size, so that any picture up to a band fits.
+    topLogoSurface.LoadBitmap(directDraw, topLogoBitmap);
+    bottomLogoSurface.LoadBitmap(directDraw, bottomLogoBitmap);
+    topLogoRect = CentredInBand(topLogoSurface, 0);
+    bottomLogoRect = CentredInBand(bottomLogoSurface, bottomBandY);
+    textPager.Create(directDraw, fontBitmap, fontGlyphSide, fontGlyphSide, fontColumns, fontRows, pageOrigin,
+                     pageOrigin);
 
     BuildPixelTables();  // the texture's palette goes through them
     blendSourceRect = {0, 0, panelSide, panelSide};
@@ -113,8 +119,8 @@ bool RenderFrame() {
     textPager.Step(warpSurface);
 
     Blit(warpSurface, 0, warpScreenY, screenWidth, effectAreaHeight);
-    Blit(topLogoSurface, topLogoX, topLogoY, topLogoWidth, logoHeight);
-    Blit(bottomLogoSurface, bottomLogoX, bottomLogoY, bottomLogoWidth, logoHeight);
+    Blit(topLogoSurface, topLogoRect.left, topLogoRect.top, topLogoRect.Width(), topLogoRect.Height());
+    Blit(bottomLogoSurface, bottomLogoRect.left, bottomLogoRect.top, bottomLogoRect.Width(), bottomLogoRect.Height());
     DrawFpsLine();
     display.Present();
     return true;

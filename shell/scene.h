@@ -15,6 +15,8 @@ extern std::unique_ptr<WarpPoint[]> warpGrid;  // warpGridPoints points; null ou
 extern std::uint32_t warpTimeBase;             // stopwatch reading the warp's time counts from
 extern platform::Rect blendSourceRect;         // the part of panelSurface that is blended
 extern platform::Rect blendDestRect;           // where it lands on warpSurface
+extern platform::Rect topLogoRect;             // where the logos land on the screen: centred in
+extern platform::Rect bottomLogoRect;          // the bands above and below the warp; empty without one
 
 // Display, surfaces, logos, pager, pixel tables, grid, texture and music, then a one-second pause
 // with the music playing over a black screen. False only when the display could not be set up;

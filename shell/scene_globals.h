@@ -11,8 +11,8 @@ namespace vorlane {
 extern TextPager textPager;
 extern OffscreenSurface warpSurface;        // 640 x 320, the effect area
 extern OffscreenSurface panelSurface;       // 300 x 300 of pixel value 1, blended over the warp
-extern OffscreenSurface topLogoSurface;     // bitmap 102
-extern OffscreenSurface bottomLogoSurface;  // bitmap 103
+extern OffscreenSurface topLogoSurface;     // bitmap 102, at its own size
+extern OffscreenSurface bottomLogoSurface;  // bitmap 103, at its own size
 extern MusicPlayer musicPlayer;
 
 }  // namespace vorlane

@@ -1,7 +1,8 @@
 // Whole-song rendering offline: a minute of a busy 32-channel module, of the intro's own track and
-// of the XM modules Debian's game music packages install, through one engine, reported as a
-// real-time factor (seconds of music per second of work). With libxmp installed, the same modules
-// rendered by it serve as the yardstick; the installed modules are then rendered by both in turn.
+// of the XM modules Debian's game music packages install, through one engine, as defined and in
+// tracker mode, reported as a real-time factor (seconds of music per second of work). With libxmp
+// installed, the same modules rendered by it serve as the yardstick; the installed modules are then
+// rendered by both in turn, in each mode.
 
 #include <benchmark/benchmark.h>
 
@@ -95,7 +96,7 @@ void RenderMinute(Engine& engine, const Song& song, std::vector<std::int16_t>& b
     engine.Stop();
 }
 
-void RenderOurs(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
+void RenderOurs(benchmark::State& state, const std::vector<std::uint8_t>& bytes, PlayMode mode) {
     if (bytes.empty()) {
         state.SkipWithError("module not available");
         return;
@@ -105,7 +106,7 @@ void RenderOurs(benchmark::State& state, const std::vector<std::uint8_t>& bytes)
         state.SkipWithError("module refused");
         return;
     }
-    Engine engine(rate);
+    Engine engine(rate, mode);
     std::vector<std::int16_t> block(static_cast<std::size_t>(engine.blockLength) * 2);
     for (auto _ : state) {
         RenderMinute(engine, *song, block);
@@ -174,14 +175,14 @@ double ThreadSeconds() {
 
 // Ours and libxmp in turn on one module, each iteration rendering a minute with both, so that the
 // ratio of the two real-time factors sees the same machine. The time reported is ours.
-void RenderSideBySide(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
+void RenderSideBySide(benchmark::State& state, const std::vector<std::uint8_t>& bytes, PlayMode mode) {
     auto song = Load(bytes);
     LibxmpModule module(bytes);
     if (song == nullptr || module.context == nullptr) {
         state.SkipWithError("module refused");
         return;
     }
-    Engine engine(rate);
+    Engine engine(rate, mode);
     std::vector<std::int16_t> block(static_cast<std::size_t>(engine.blockLength) * 2);
     std::vector<std::int16_t> chunk(chunkValues);
     double ours = 0.0;
@@ -225,11 +226,14 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
 const bool installedModulesRegistered = [] {
     for (const auto& path : InstalledModules()) {
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(ReadFile(path));
-        const std::string name = "BM_SideBySide/" + path.parent_path().parent_path().filename().string() + "/" +
-                                 path.filename().string();
-        benchmark::RegisterBenchmark(name.c_str(), [bytes](benchmark::State& state) {
-            RenderSideBySide(state, *bytes);
-        })->UseManualTime()->Unit(benchmark::kMillisecond);
+        const std::string module =
+            path.parent_path().parent_path().filename().string() + "/" + path.filename().string();
+        for (const PlayMode mode : {PlayMode::AsDefined, PlayMode::Tracker}) {
+            const std::string name = (mode == PlayMode::Tracker ? "BM_SideBySideTracker/" : "BM_SideBySide/") + module;
+            benchmark::RegisterBenchmark(name.c_str(), [bytes, mode](benchmark::State& state) {
+                RenderSideBySide(state, *bytes, mode);
+            })->UseManualTime()->Unit(benchmark::kMillisecond);
+        }
     }
     return true;
 }();
@@ -245,10 +249,14 @@ const std::vector<std::uint8_t>& Track() {
     return bytes;
 }
 
-void BM_Render32Channels(benchmark::State& state) { RenderOurs(state, Busy()); }
-void BM_RenderTrack(benchmark::State& state) { RenderOurs(state, Track()); }
+void BM_Render32Channels(benchmark::State& state) { RenderOurs(state, Busy(), PlayMode::AsDefined); }
+void BM_RenderTrack(benchmark::State& state) { RenderOurs(state, Track(), PlayMode::AsDefined); }
+void BM_Render32ChannelsTracker(benchmark::State& state) { RenderOurs(state, Busy(), PlayMode::Tracker); }
+void BM_RenderTrackTracker(benchmark::State& state) { RenderOurs(state, Track(), PlayMode::Tracker); }
 BENCHMARK(BM_Render32Channels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderTrack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render32ChannelsTracker)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderTrackTracker)->Unit(benchmark::kMillisecond);
 
 #if VORLANE_HAVE_LIBXMP
 void BM_Libxmp32Channels(benchmark::State& state) { RenderLibxmp(state, Busy()); }

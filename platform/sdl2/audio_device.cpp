@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/audio.h"
+#include "platform/sdl2/audio_start.h"
 
 namespace vorlane::platform {
 namespace {
@@ -24,7 +25,7 @@ public:
     }
 
     bool Open(int rate) {
-        subsystemStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        subsystemStarted = StartSdlAudio();
         if (!subsystemStarted) {
             return false;
         }

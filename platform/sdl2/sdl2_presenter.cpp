@@ -1,11 +1,13 @@
 // Shows frames through an SDL renderer: each frame is uploaded into a streaming RGB565 texture and
-// drawn scaled to the window, letterboxed to the frame's shape.
+// drawn at the largest whole scale that fits the window as it is now, nearest neighbour, so that
+// the pixel art and the font stay sharp; black bars fill the rest.
 
 #include <SDL.h>
 
 #include <string>
 
 #include "platform/platform_error.h"
+#include "platform/sdl2/letterbox.h"
 #include "platform/sdl2/video_session.h"
 #include "platform/window.h"
 
@@ -22,7 +24,6 @@ public:
     }
 
     bool MakeRenderer() {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         renderer = SDL_CreateRenderer(session->window, -1, SDL_RENDERER_PRESENTVSYNC);
         if (renderer == nullptr) renderer = SDL_CreateRenderer(session->window, -1, SDL_RENDERER_SOFTWARE);
         return renderer != nullptr;
@@ -34,7 +35,13 @@ public:
             return ShowResult::Lost;
         }
         ClearToBlack();
-        if (SDL_RenderCopy(renderer, texture, nullptr, nullptr) != 0) return ShowResult::Lost;
+        // Read at every frame: the user may have resized the window since the last.
+        int outputWidth = 0;
+        int outputHeight = 0;
+        if (SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight) != 0) return ShowResult::Lost;
+        const Rect place = LetterboxRect(outputWidth, outputHeight, textureWidth, textureHeight);
+        const SDL_Rect target{place.left, place.top, place.Width(), place.Height()};
+        if (SDL_RenderCopy(renderer, texture, nullptr, &target) != 0) return ShowResult::Lost;
         SDL_RenderPresent(renderer);
         return ShowResult::Shown;
     }
@@ -73,9 +80,9 @@ private:
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                     width, height);
         if (texture == nullptr) return false;
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
         textureWidth = width;
         textureHeight = height;
-        SDL_RenderSetLogicalSize(renderer, width, height);
         return true;
     }
 

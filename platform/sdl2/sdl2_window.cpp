@@ -1,5 +1,5 @@
 // The real window through SDL2: borderless over the whole desktop (the frames are letterboxed
-// into it), or a plain window. Its events become messages of the queue.
+// into it), or a plain window the user may resize. Its events become messages of the queue.
 
 #include <SDL.h>
 
@@ -90,6 +90,9 @@ std::unique_ptr<Window> CreateSdl2Window(const WindowSettings& settings) {
             width = desktop.w;
             height = desktop.h;
         }
+    } else {
+        // The user may give a plain window any size: the presenter fits the frames to it as they come.
+        flags |= SDL_WINDOW_RESIZABLE;
     }
     SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), position, position, width, height, flags);
     if (window == nullptr) {

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/module_source.h"
 #include "audio/output.h"
 #include "music/engine.h"
+#include "platform/manual_clock.h"
 #include "platform/resources.h"
 #include "platform/run_options.h"
 #include "tools/xmwriter/xm_writer.h"
@@ -55,6 +55,9 @@ protected:
     // Serves modules from files instead of the program's resources.
     static void UseFiles() { InstallFileBackedCallbacks(); }
 
+    // Devices play only as far as the test moves this clock.
+    platform::ManualAudioClock clock;
+    platform::ScopedAudioClock useClock{clock};
     MusicPlayer player;
     std::filesystem::path firstPath, secondPath, notXmPath;
 };
@@ -140,7 +143,8 @@ TEST_F(MusicPlayerTest, LoadThatCannotOpenLeavesPlaybackAlone) {
     StopPlayback(first);
 }
 
-// What the device played, as recorded, is what offline rendering of the same song gives.
+// What the device played, as recorded, is what offline rendering of the same song gives. The device
+// plays by a clock of the test's; the live thread's laps are mixing_thread_test's.
 TEST_F(MusicPlayerTest, DevicePlaysTheIntrosTrackAsRenderedOffline) {
     if (platform::FindResource("XM", "TRACK").empty()) {
         GTEST_SKIP() << "the track is not embedded yet";
@@ -153,7 +157,7 @@ TEST_F(MusicPlayerTest, DevicePlaysTheIntrosTrackAsRenderedOffline) {
     ASSERT_EQ(player.Init(44000), 1);
     ASSERT_EQ(player.Load("TRACK", nullptr), 1);
     ASSERT_EQ(player.Play(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    clock.Advance(std::chrono::milliseconds(300));
     EXPECT_EQ(player.Stop(), 1);
     EXPECT_EQ(player.Close(), 1);
     platform::SetRunOptions(platform::RunOptions{});
@@ -161,7 +165,7 @@ TEST_F(MusicPlayerTest, DevicePlaysTheIntrosTrackAsRenderedOffline) {
     std::ifstream in(recording, std::ios::binary);
     const std::vector<std::uint8_t> wav{std::istreambuf_iterator<char>(in), {}};
     std::filesystem::remove(recording);
-    ASSERT_GT(wav.size(), 44u + 4u * 4400);  // at least a tenth of a second
+    ASSERT_EQ(wav.size(), 44u + 4u * 13200);  // 300 ms of the pre-filled ring
 
     // An engine of the test's own, apart from the output the device played through.
     Engine engine(44000);

@@ -19,6 +19,7 @@
 #include "music/voice.h"
 #include "music/xm_loader.h"
 #include "platform/run_options.h"
+#include "tests/audio/polled_clock.h"
 #include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
@@ -73,6 +74,9 @@ protected:
         return &song;
     }
 
+    // The device plays only as far as the test moves this clock.
+    test::PolledClock clock;
+    platform::ScopedAudioClock useClock{clock};
     Song song;  // outlives any mixing thread: TearDown stops playback first
 };
 
@@ -333,24 +337,26 @@ void CountTick(Engine&) {
     handlersInside.fetch_sub(1);
 }
 
-bool TicksAdvanceWithin(int ms) {
+// A thread left running after a stop would render here; none may. The device is moved on a block
+// first, so that such a thread would find blocks behind it to render.
+bool NoTickFor(test::PolledClock& clock, int ms) {
+    clock.Advance(platform::PlayTimeOfFrames(880, 44000));
     const int before = ticksRendered.load();
-    for (int waited = 0; waited < ms; waited += 5) {
-        WaitMs(5);
-        if (ticksRendered.load() != before) {
-            return true;
-        }
-    }
-    return false;
+    WaitMs(ms);
+    return ticksRendered.load() == before;
 }
 
-TEST_F(OutputTest, PlaybackPrefillsTheRingThenKeepsRendering) {
+TEST_F(OutputTest, PlaybackPrefillsTheRingThenRendersTheBlocksBehindThePlayedOne) {
     ASSERT_EQ(OpenOutput(44000), 1);
     UseSong(CountTick);
     ticksRendered = 0;
     ASSERT_EQ(StartPlayback(&song), 1);
-    EXPECT_EQ(ticksRendered.load(), 100);  // one 880-frame tick per block at 125 BPM
-    EXPECT_TRUE(TicksAdvanceWithin(1000));
+    // One 880-frame tick per block at 125 BPM; the device has not moved, so the thread renders nothing.
+    EXPECT_EQ(ticksRendered.load(), 100);
+    ASSERT_TRUE(clock.PlayTo(880 + 1, 44000));  // into block 1: block 0 again
+    EXPECT_EQ(ticksRendered.load(), 101);
+    ASSERT_TRUE(clock.PlayTo(5 * 880, 44000));  // the first frame of block 5: blocks 1 to 4
+    EXPECT_EQ(ticksRendered.load(), 105);
     EXPECT_EQ(StopPlayback(&song), 1);
     EXPECT_TRUE(threadFinished);
     EXPECT_EQ(currentSong, nullptr);
@@ -366,9 +372,11 @@ TEST_F(OutputTest, StartNeedsASongAndAnOpenOutput) {
 TEST_F(OutputTest, StopWithoutSongLeavesTheThreadRunning) {
     ASSERT_EQ(OpenOutput(44000), 1);
     UseSong(CountTick);
+    ticksRendered = 0;
     ASSERT_EQ(StartPlayback(&song), 1);
     EXPECT_EQ(StopPlayback(nullptr), 0);
-    EXPECT_TRUE(TicksAdvanceWithin(1000));
+    ASSERT_TRUE(clock.PlayTo(3 * 880, 44000));
+    EXPECT_EQ(ticksRendered.load(), 103);
     EXPECT_EQ(currentSong, &song);
     Song other;
     EXPECT_EQ(StopPlayback(&other), 1);  // any song stops whatever plays
@@ -383,7 +391,7 @@ TEST_F(OutputTest, SecondStopFindsNothingAndDoesNoHarm) {
     EXPECT_EQ(StopPlayback(&song), 1);
     EXPECT_TRUE(RingBlock(0).empty());
     EXPECT_EQ(OutputEngine()->CurrentSong(), nullptr);
-    EXPECT_FALSE(TicksAdvanceWithin(30));
+    EXPECT_TRUE(NoTickFor(clock, 30));
 }
 
 TEST_F(OutputTest, StopRightAfterStartWaitsForTheThreadsRealEnd) {
@@ -397,7 +405,7 @@ TEST_F(OutputTest, StopRightAfterStartWaitsForTheThreadsRealEnd) {
         ASSERT_EQ(StopPlayback(&song), 1);
         ASSERT_TRUE(threadFinished);
         // No thread is left behind to go on rendering.
-        ASSERT_FALSE(TicksAdvanceWithin(10)) << "round " << round;
+        ASSERT_TRUE(NoTickFor(clock, 10)) << "round " << round;
     }
     EXPECT_FALSE(handlersOverlapped);
 }
@@ -409,7 +417,7 @@ TEST_F(OutputTest, CloseWhilePlayingEndsTheThreadFirst) {
     CloseOutput();
     EXPECT_FALSE(OutputIsOpen());
     EXPECT_EQ(currentSong, nullptr);
-    EXPECT_FALSE(TicksAdvanceWithin(30));
+    EXPECT_TRUE(NoTickFor(clock, 30));
 }
 
 std::uint32_t RecordedBytes(const std::filesystem::path& path) {
@@ -424,19 +432,16 @@ TEST_F(OutputTest, StoppingResetsTheDeviceSoTheRecordingEndsThere) {
     platform::SetRunOptions(options);
     ASSERT_EQ(OpenOutput(44000), 1);
     UseSong(CountTick);
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(StartPlayback(&song), 1);
-    WaitMs(100);
+    clock.Advance(std::chrono::milliseconds(100));
     ASSERT_EQ(StopPlayback(&song), 1);
-    const double playedFor =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    WaitMs(200);
+    clock.Advance(std::chrono::milliseconds(200));
     CloseOutput();
     const std::uint32_t bytes = RecordedBytes(path);
     std::filesystem::remove(path);
-    EXPECT_GT(bytes, 0u);
-    // Nothing of the 200 ms after the stop: the device was no longer looping the ring.
-    EXPECT_LE(bytes, static_cast<std::uint32_t>(playedFor * 44000 * 4) + 4);
+    // The 100 ms before the stop, 4,400 frames, and nothing of the 200 ms after it: the device was no
+    // longer looping the ring.
+    EXPECT_EQ(bytes, 4400u * 4);
 }
 
 }  // namespace

@@ -1,16 +1,14 @@
-// Runs the built program headless as a user would, through its set-up, frames, Escape and release,
-// and checks the picture it showed and the sound it played. The screenshot of a failed check is
-// kept in the working folder for looking at.
+// Runs the program headless as a user would, through its set-up, frames, Escape and release, and
+// checks the picture it showed and the sound it played: the built program in real time where the
+// music's pace is the point, in this process on clocks the test moves otherwise. The screenshot of
+// a failed check is kept in the working folder for looking at.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,17 +19,13 @@
 #include "platform/png_file.h"
 #include "tests/e2e/intro_screen.h"
 #include "tests/e2e/wav_file.h"
+#include "tests/shell/program_run.h"
 
 namespace vorlane {
 namespace {
 
 constexpr int mixingRate = 44000;
 constexpr int introFrames = 150;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string errors;
-};
 
 // The intro's own track rendered offline from its start by an engine of its own: `values`
 // interleaved values.
@@ -68,16 +62,7 @@ protected:
     }
 
     Outcome Run(const std::string& arguments) {
-        const std::string errorsPath = stem + ".err";
-        const std::string command = std::string(VORLANE_EXECUTABLE) + " " + arguments + " >/dev/null 2>" + errorsPath;
-        const int status = std::system(command.c_str());
-        Outcome outcome;
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::stringstream errors;
-        errors << std::ifstream(errorsPath).rdbuf();
-        outcome.errors = errors.str();
-        std::filesystem::remove(errorsPath);
-        return outcome;
+        return RunProgramProcess(VORLANE_EXECUTABLE, arguments, stem + ".err");
     }
 
     const std::string stem = testing::TempDir() + "intro_run_" + std::to_string(getpid());
@@ -130,8 +115,8 @@ TEST_F(IntroRunTest, HeadlessRunShowsTheWholeSceneAndPlaysTheTrackFromItsSetUpOn
 
 TEST_F(IntroRunTest, CaptureFolderHoldsEveryFrameShownUntilEscapeEndsTheRun) {
     constexpr int frames = 12;
-    const Outcome outcome = Run("--headless --frames " + std::to_string(frames) + " --capture-dir " + folder +
-                                " --screenshot " + screenshot);
+    const Outcome outcome = RunProgramHere("--headless --frames " + std::to_string(frames) + " --capture-dir " +
+                                           folder + " --screenshot " + screenshot);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
     EXPECT_EQ(outcome.errors, "");
 
@@ -157,7 +142,7 @@ TEST_F(IntroRunTest, CaptureFolderHoldsEveryFrameShownUntilEscapeEndsTheRun) {
 }
 
 TEST_F(IntroRunTest, UnwritableSoundRecordingIsReported) {
-    const Outcome outcome = Run("--headless --frames 1 --record-audio /nonexistent-folder/intro.wav");
+    const Outcome outcome = RunProgramHere("--headless --frames 1 --record-audio /nonexistent-folder/intro.wav");
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.errors, "vorlane: cannot write /nonexistent-folder/intro.wav\n");
 }

@@ -1,5 +1,6 @@
 // The intro run in-process through the application with its real scene, headless, while one of
-// its resources looks missing: whatever does not need that resource is drawn as usual.
+// its resources looks missing: whatever does not need that resource is drawn as usual. Time moves
+// at every look at the tick count, and the sound device stands still, so nothing waits.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/frame_recorder.h"
+#include "platform/manual_clock.h"
 #include "platform/messages.h"
 #include "platform/png_file.h"
 #include "platform/resources.h"
@@ -51,6 +53,10 @@ protected:
     }
 
     const std::string screenshot = testing::TempDir() + "missing_resource_" + std::to_string(getpid()) + ".png";
+    platform::SteppingClock clock{21};
+    platform::ScopedClockSource useClock{clock};
+    platform::ManualAudioClock audioClock;
+    platform::ScopedAudioClock useAudioClock{audioClock};
 };
 
 TEST_P(MissingResourceTest, EverythingElseIsDrawn) {

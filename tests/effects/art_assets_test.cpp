@@ -1,5 +1,7 @@
 #include "tools/artgen/art_assets.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,8 +40,8 @@ TEST(ArtAssets, RegeneratingGivesTheCommittedBytes) {
         const std::vector<std::uint8_t> made = asset.make();
         if (made == embedded) continue;
         // Keep what was made beside the test output, for comparing with the committed file.
-        const std::string path = testing::TempDir() + std::string(asset.type) + "_" + std::string(asset.name) +
-                                 std::string(asset.extension);
+        const std::string path = testing::TempDir() + std::string(asset.type) + "_" + std::string(asset.name) + "_" +
+                                 std::to_string(getpid()) + std::string(asset.extension);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(made.data()), static_cast<std::streamsize>(made.size()));
         ADD_FAILURE() << asset.type << "/" << asset.name << " differs from what artgen makes now (saved as " << path

@@ -5,14 +5,14 @@
 #include <climits>
 
 #include "effects/pixel_tables.h"
-#include "tools/artgen/bmp_writer.h"
+#include "imaging/bmp_writer.h"
 
 namespace vorlane {
 namespace {
 
-using artgen::BmpFile;
-using artgen::EncodeBmp;
-using artgen::Rgb;
+using imaging::BmpFile;
+using imaging::EncodeBmp;
+using imaging::Rgb;
 
 bool IsEmpty(const BmpImage& image) {
     return image.width == 0 && image.height == 0 && image.bitsPerPixel == 0 && image.stride == 0 &&
@@ -26,7 +26,7 @@ BmpFile Indexed(int width, int height, std::vector<Rgb> colours = {{1, 2, 3}, {4
     file.height = height;
     file.coloursUsed = static_cast<std::uint32_t>(colours.size());
     file.colourTable = std::move(colours);
-    const std::size_t stride = artgen::BmpStride(width, 8);
+    const std::size_t stride = imaging::BmpStride(width, 8);
     for (int row = 0; row < std::abs(height); ++row) file.pixelData.insert(file.pixelData.end(), stride, 10 + row);
     return file;
 }

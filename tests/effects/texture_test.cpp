@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "effects/pixel_tables.h"
+#include "imaging/bmp_writer.h"
 #include "platform/resources.h"
-#include "tools/artgen/bmp_writer.h"
 
 namespace vorlane {
 namespace {
@@ -46,14 +46,14 @@ TEST_F(LoadTextureTest, AMissingNameLeavesItEmptyAndALaterGoodNameFillsIt) {
 
 TEST(IsWarpTexture, AcceptsOnly256By256EightBitPicturesWithColours) {
     const auto decode = [](int width, int height, std::uint16_t bits, std::uint32_t colours) {
-        artgen::BmpFile file;
+        imaging::BmpFile file;
         file.width = width;
         file.height = height;
         file.bitCount = bits;
         file.coloursUsed = colours;
-        file.colourTable.assign(colours, artgen::Rgb{1, 2, 3});
+        file.colourTable.assign(colours, imaging::Rgb{1, 2, 3});
         BmpImage image;
-        DecodeBmp(artgen::EncodeBmp(file), image);
+        DecodeBmp(imaging::EncodeBmp(file), image);
         return image;
     };
     EXPECT_TRUE(IsWarpTexture(decode(256, 256, 8, 255)));

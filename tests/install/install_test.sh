@@ -7,7 +7,7 @@ build="$1" source="$2" module="$3"
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/vorlane_install_$$_XXXX")"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-test -x "$prefix/bin/vorlane" && test -x "$prefix/bin/xmrender"
+test -x "$prefix/bin/vorlane" && test -x "$prefix/bin/xmrender" && test -x "$prefix/bin/vorlane-play"
 export PKG_CONFIG_PATH="$(dirname "$(find "$prefix" -name vorlane-music.pc)")"
 cp "$source" "$prefix/program.cpp"
 cd "$prefix"

@@ -1,4 +1,4 @@
-// Pins the engine's output bit for bit: xmrender renders of the intro's track, of writer-built
+// Pins the as-defined engine's output bit for bit: xmrender --as-defined renders of the intro's track, of writer-built
 // modules that use every effect the engine knows, and of Debian's real modules (when installed),
 // at two rates, whole song and fixed length, each reduced to a hash of the WAV file. The hashes
 // were taken from the engine before it became a library; any change of arithmetic shows here.
@@ -176,7 +176,8 @@ protected:
 
     static std::uint64_t RenderHash(const HashCase& c) {
         const fs::path out = folder / (c.name + ".wav");
-        std::vector<std::string> args{c.module.string(), out.string(), "--rate", std::to_string(c.rate)};
+        std::vector<std::string> args{c.module.string(), out.string(), "--rate", std::to_string(c.rate),
+                                      "--as-defined"};
         if (!c.wholeSong) {
             args.insert(args.end(), {"--seconds", "7"});
         }

@@ -1,7 +1,10 @@
 #include "music/xm_loader.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -224,16 +227,14 @@ TEST(XmLoaderTest, KeyOffNoteAndInstrumentNumbersAreNormalised) {
     }
 }
 
-TEST(XmLoaderTest, AtMostSixteenSamplesPerInstrument) {
-    for (const int count : {16, 17}) {
-        std::vector<XmSample> samples(count, XmSample::Pcm8({1, 2, 3}));
+TEST(XmLoaderTest, AtMostThirtyTwoSamplesPerInstrumentAreKept) {
+    for (const int count : {16, 32, 33}) {
+        std::vector<XmSample> samples(static_cast<std::size_t>(count), XmSample::Pcm8({1, 2, 3}));
         const LoadResult loaded = Load(WithSamples(samples));
-        EXPECT_EQ(loaded.error, count <= 16 ? LoadError::None : LoadError::TooManySamples) << count;
-        if (count == 16) {
-            ASSERT_TRUE(Loaded(loaded));
-            EXPECT_EQ(loaded.song->instruments[0].sampleCount, 16);
-            EXPECT_EQ(SampleOf(*loaded.song, 0, 15).data[2], 3 * 256);
-        }
+        ASSERT_TRUE(Loaded(loaded)) << count;
+        EXPECT_EQ(loaded.song->instruments[0].sampleCount, std::min(count, 32)) << count;
+        EXPECT_EQ(SampleOf(*loaded.song, 0, std::min(count, 32) - 1).data[2], 3 * 256) << count;
+        EXPECT_EQ(loaded.song->leftOut, count > 32 ? "left out: samples 33 to 33 of instrument 1" : "") << count;
     }
 }
 
@@ -446,9 +447,8 @@ TEST(XmLoaderTest, SampleHookSuppliesFinalValues) {
     EXPECT_EQ(SampleOf(*loaded.song, 1, 0).length, 1u);
 }
 
-// Limits the loader enforces so that playback cannot read or write out of bounds, and files it
-// cannot read: every refusal, each from a module that loads but for the one change.
-TEST(XmLoaderLimitsTest, ModulesThePlayerCannotHoldAreRefused) {
+// Files the loader cannot read: every refusal, each from a module that loads but for the one change.
+TEST(XmLoaderLimitsTest, OnlyFilesThatAreNoModuleAreRefused) {
     struct Case {
         const char* name;
         void (*change)(XmModule&);
@@ -460,12 +460,6 @@ TEST(XmLoaderLimitsTest, ModulesThePlayerCannotHoldAreRefused) {
         {"the signature cut short", asWritten, 16, LoadError::NotXm},
         {"only the signature", asWritten, 17, LoadError::HeaderCutShort},
         {"the order table one byte short", asWritten, kFirstPattern - 1, LoadError::HeaderCutShort},
-        {"33 channels", [](XmModule& m) { m.channelCount = 33; }, 0, LoadError::TooManyChannels},
-        {"257 stored patterns", [](XmModule& m) { m.storedPatternCountOverride = 257; }, 0, LoadError::TooManyPatterns},
-        {"129 instruments", [](XmModule& m) { m.instrumentCountOverride = 129; }, 0, LoadError::TooManyInstruments},
-        {"a pattern of 257 rows", [](XmModule& m) { m.patterns[0].rowCount = 257; }, 0, LoadError::TooManyRows},
-        {"an instrument of 17 samples", [](XmModule& m) { m.instruments[0].samples.resize(17, XmSample::Pcm8({1})); },
-         0, LoadError::TooManySamples},
     };
     const XmModule loadable = XmModule::OneSample(XmSample::Pcm8({1}), 4);
     ASSERT_TRUE(Loaded(Load(loadable)));
@@ -599,14 +593,7 @@ TEST(XmLoaderLimitsTest, SampleVolumeAboveSixtyFourIsLimited) {
 }
 
 TEST(XmLoaderLimitsTest, EveryRefusalHasItsOwnOneLineText) {
-    const LoadError errors[] = {LoadError::None,
-                                LoadError::NotXm,
-                                LoadError::HeaderCutShort,
-                                LoadError::TooManyChannels,
-                                LoadError::TooManyPatterns,
-                                LoadError::TooManyInstruments,
-                                LoadError::TooManyRows,
-                                LoadError::TooManySamples};
+    const LoadError errors[] = {LoadError::None, LoadError::NotXm, LoadError::HeaderCutShort};
     std::set<std::string> texts;
     for (const LoadError error : errors) {
         const std::string text = LoadErrorText(error);
@@ -750,7 +737,8 @@ TEST(XmLoaderTruncationTest, AFileEndingAfterTheModuleHeaderLoadsEmpty) {
 }
 
 TEST(LoadSongTest, LoadsThroughTheInstalledHooksAndRefusesCleanly) {
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "xm_loader_test.xm";
+    const std::filesystem::path path =
+        std::filesystem::path(::testing::TempDir()) / ("xm_loader_test_" + std::to_string(::getpid()) + ".xm");
     std::vector<std::uint8_t> bytes = WriteXm(XmModule::OneSample(XmSample::Pcm8({3, 4})));
     const auto write = [&] {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

@@ -19,6 +19,7 @@
 #include "music/mixer.h"
 #include "music/voice.h"
 #include "platform/wav_writer.h"
+#include "tests/music/xmrender_misuses.h"
 #include "tools/xmrender/offline_render.h"
 #include "tools/xmwriter/xm_writer.h"
 
@@ -92,11 +93,11 @@ protected:
 
 TEST_F(XmrenderTest, ConstantSampleSettlesAtTheGainsValueAfterTheRamp) {
     const fs::path in = WriteModule("constant.xm", WriteXm(ConstantModule(64)));
-    ASSERT_EQ(Run({in.string(), output.string(), "--seconds", "1"}), 0) << err.str();
+    ASSERT_EQ(Run({in.string(), output.string(), "--seconds", "1", "--as-defined"}), 0) << err.str();
     const Wav wav = ReadWav(output);
     EXPECT_EQ(wav.rate, 44000u);
     ASSERT_EQ(wav.Frames(), 44000u);
-    // Full volume at centre panning gives both sides a gain byte of 63; the sample value is
+    // As defined, full volume at centre panning gives both sides a gain byte of 63; the sample value is
     // 64 x 256. The gain ramps from silence over the first 127 frames.
     const float g = 1.0f / 255.0f;
     const float settled = 16384.0f * (63 * g);
@@ -113,8 +114,8 @@ TEST_F(XmrenderTest, ConstantSampleSettlesAtTheGainsValueAfterTheRamp) {
     }
 }
 
-// A tick handler that breaks the mixer on purpose: an infinite ramp step makes the first gain
-// change of voice 0 (a looped constant sample) infinite from the ramp's second frame on.
+// A tick handler that breaks the as-defined mixer on purpose: an infinite ramp step makes the first
+// gain change of voice 0 (a looped constant sample) infinite from the ramp's second frame on.
 std::unique_ptr<Sample> rampedSample;
 
 void BreakTheRamp(Engine& engine) {
@@ -140,7 +141,7 @@ TEST_F(XmrenderTest, RenderStopsBeforeWritingAMixThatIsNotFinite) {
     song.channelCount = 1;
     platform::WavWriter wav;
     ASSERT_TRUE(wav.Open(output.string(), 44000));
-    const RenderOutcome outcome = RenderSong(song, 44000, 44000, false, wav);
+    const RenderOutcome outcome = RenderSong(song, 44000, 44000, false, wav, PlayMode::AsDefined);
     EXPECT_TRUE(wav.Close());
     EXPECT_EQ(outcome.nonFiniteFrame, 1);
     EXPECT_EQ(outcome.frames, 0);
@@ -208,6 +209,70 @@ TEST_F(XmrenderTest, FileCutInsideItsLastSampleRendersAndSaysWhatIsMissing) {
     EXPECT_TRUE(std::any_of(wav.values.begin(), wav.values.end(), [](std::int16_t value) { return value != 0; }));
 }
 
+// A file that ends before its last instrument plays the instruments it has; one line says which
+// are missing and what the song leaves out.
+TEST_F(XmrenderTest, FileEndingBeforeAnInstrumentRendersAndSaysWhatIsMissingInOneLine) {
+    XmModule module = ConstantModule(10);
+    module.channelCount = 34;
+    module.patterns[0] = XmPattern(64, 34);
+    module.patterns[0].At(0, 0) = XmCell{49, 1, 0, 0, 0};
+    const std::vector<std::uint8_t> whole = WriteXm(module);
+    module.instruments.push_back(XmInstrument::WithSample(XmSample::Pcm8({1, 2, 3})));
+    const fs::path in = WriteModule("cut.xm", [&] {
+        std::vector<std::uint8_t> bytes = WriteXm(module);
+        bytes.resize(whole.size());
+        return bytes;
+    }());
+    for (const bool asDefined : {false, true}) {
+        std::vector<std::string> args{in.string(), output.string(), "--seconds", "1"};
+        if (asDefined) args.push_back("--as-defined");
+        ASSERT_EQ(Run(args), 0) << err.str();
+        EXPECT_EQ(err.str(), "xmrender: " + in.string() +
+                                 ": the file ends early: instrument 2 of 2 missing; left out: channels 33 to 34\n");
+        const Wav wav = ReadWav(output);
+        EXPECT_EQ(wav.Frames(), 44000u);
+        EXPECT_TRUE(std::any_of(wav.values.begin(), wav.values.end(), [](std::int16_t value) { return value != 0; }));
+    }
+}
+
+// A module of version 1.03 renders as a tracker plays it: exactly as its twin written as 1.04.
+TEST_F(XmrenderTest, OlderVersionRendersAsItsTwin) {
+    XmModule module = ConstantModule(40);
+    module.patterns[0].At(16, 0) = XmCell{61, 1, 0x30, 0, 0};
+    const fs::path twin = WriteModule("twin.xm", WriteXm(module));
+    module.version = 0x0103;
+    const fs::path older = WriteModule("older.xm", WriteXm(module));
+    ASSERT_EQ(Run({twin.string(), output.string()}), 0) << err.str();
+    const Wav expected = ReadWav(output);
+    ASSERT_EQ(Run({older.string(), output.string()}), 0) << err.str();
+    EXPECT_EQ(ReadWav(output).values, expected.values);
+    EXPECT_EQ(err.str(), "");
+    // The intro's reading knows only the current layout: it finds no sample in the older file.
+    fs::remove(output);
+    EXPECT_EQ(Run({older.string(), output.string(), "--as-defined"}), 1);
+    EXPECT_EQ(err.str(), "xmrender: " + older.string() +
+                             " has nothing to play as the intro reads it; without --as-defined it is read as the "
+                             "trackers read it\n");
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(XmrenderTest, InfoPrintsTheModulesFactsWithoutRendering) {
+    XmModule module = ConstantModule(10);
+    module.name = "Constant";
+    module.trackerName = "FastTracker v2.00";
+    module.orders = {0, 0};
+    const fs::path in = WriteModule("info.xm", WriteXm(module));
+    ASSERT_EQ(Run({"--info", in.string()}), 0) << err.str();
+    // Two orders of 64 rows, 6 ticks of 880 frames at 44,000 Hz: 675,840 frames, 15.36 s.
+    EXPECT_EQ(out.str(),
+              "  title: Constant\n  tracker: FastTracker v2.00\n  channels: 1\n  patterns: 1\n  instruments: 1\n"
+              "  song length: 2 orders\n  duration: 0:15 (675840 frames at 44000 Hz)\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);  // the module alone
+    EXPECT_EQ(Run({"--info", in.string(), output.string()}), 1);
+    EXPECT_NE(err.str().find("--info expects one input module"), std::string::npos) << err.str();
+}
+
 TEST_F(XmrenderTest, SecondsAndRateSetTheLength) {
     const fs::path in = WriteModule("constant.xm", WriteXm(ConstantModule(10)));
     ASSERT_EQ(Run({"--rate", "22050", in.string(), "--seconds", "0.5", output.string()}), 0);
@@ -216,88 +281,66 @@ TEST_F(XmrenderTest, SecondsAndRateSetTheLength) {
     EXPECT_EQ(wav.Frames(), 11025u);
 }
 
+TEST_F(XmrenderTest, TraceHasALineForEveryTickOfEveryChannel) {
+    XmModule module = ConstantModule(64);
+    module.channelCount = 2;
+    module.patterns[0] = XmPattern(64, 2);
+    module.patterns[0].At(0, 0) = XmCell{49, 1, 0, 0, 0};
+    module.patterns[0].At(0, 1) = XmCell{49, 1, 0, 0, 0};
+    const fs::path in = WriteModule("two.xm", WriteXm(module));
+    const fs::path trace = folder / "trace.tsv";
+    // 0.1 s at 44,000 Hz: five ticks of 880 frames.
+    ASSERT_EQ(Run({in.string(), output.string(), "--seconds", "0.1", "--trace", trace.string()}), 0) << err.str();
+    std::ifstream file(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 1u + 5 * 2);
+    EXPECT_EQ(lines[0].rfind("order\tpattern\trow\ttick\tchannel\tnote\tinstrument\t", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("0\t0\t0\t0\t0\t49\t1\t00\t00\t00\t4608\t8363\t", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[10].rfind("0\t0\t0\t4\t1\t49\t1\t", 0), 0u) << lines[10];
+}
+
+TEST_F(XmrenderTest, TrackerIsTheDefaultAndAsDefinedSelectsTheIntrosEngine) {
+    XmModule module = ConstantModule(64);
+    module.patterns[0].At(0, 0) = XmCell{49, 1, 0, 0x0E, 0xC1};  // note cut on tick 1: tracker mode only
+    const fs::path in = WriteModule("cut.xm", WriteXm(module));
+    ASSERT_EQ(Run({in.string(), output.string(), "--seconds", "0.1"}), 0) << err.str();
+    const Wav tracker = ReadWav(output);
+    ASSERT_EQ(Run({in.string(), output.string(), "--seconds", "0.1", "--as-defined"}), 0) << err.str();
+    const Wav asDefined = ReadWav(output);
+    ASSERT_EQ(tracker.Frames(), 4400u);
+    ASSERT_EQ(asDefined.Frames(), 4400u);
+    EXPECT_EQ(tracker.values[2 * 3000], 0);
+    EXPECT_NE(asDefined.values[2 * 3000], 0);
+}
+
 TEST_F(XmrenderTest, HelpDescribesTheCommand) {
     EXPECT_EQ(Run({"--help"}), 0);
     EXPECT_NE(out.str().find("xmrender IN.xm OUT.wav"), std::string::npos);
     EXPECT_TRUE(err.str().empty());
 }
 
-struct MisuseCase {
-    const char* name;
-    const char* expected;  // part of the message
-};
-
-class XmrenderMisuseTest : public XmrenderTest, public ::testing::WithParamInterface<MisuseCase> {};
+class XmrenderMisuseTest : public XmrenderTest, public ::testing::WithParamInterface<test::XmrenderMisuse> {};
 
 TEST_P(XmrenderMisuseTest, FailsWithOneLineAndNoOutput) {
-    const MisuseCase c = GetParam();
-    const std::string name = c.name;
-    const std::vector<std::uint8_t> good = WriteXm(ConstantModule(10));
-    std::string in = WriteModule("good.xm", good).string();
-    std::string out = output.string();
-    std::vector<std::string> extra;
-    if (name == "missing") {
-        in = (folder / "absent.xm").string();
-    } else if (name == "directory") {
-        in = folder.string();
-    } else if (name == "empty") {
-        in = WriteModule("empty.xm", {}).string();
-    } else if (name == "header_cut") {
-        in = WriteModule("header.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + 100)).string();
-    } else if (name == "signature_only") {
-        in = WriteModule("short.xm", std::vector<std::uint8_t>(good.begin(), good.begin() + 10)).string();
-    } else if (name == "not_xm") {
-        in = WriteModule("text.xm", std::vector<std::uint8_t>(500, 'a')).string();
-    } else if (name == "refused") {
-        XmModule module = ConstantModule(10);
-        module.instruments[0].declaredSampleCountOverride = 17;
-        in = WriteModule("refused.xm", WriteXm(module)).string();
-    } else if (name == "device") {  // broke: /dev/zero was read without end
-        in = "/dev/zero";
-    } else if (name == "unwritable") {
-        out = (folder / "no_such_folder" / "out.wav").string();
-    } else if (name == "output_directory") {
-        out = (folder / "out_folder").string();
-        fs::create_directory(out);
-    } else if (name == "bad_seconds") {
-        extra = {"--seconds", "abc"};
-    } else if (name == "zero_seconds") {
-        extra = {"--seconds", "0"};
-    } else if (name == "bad_rate") {
-        extra = {"--rate", "5"};
-    } else if (name == "unknown_option") {
-        extra = {"--loud"};
-    } else if (name == "missing_value") {
-        extra = {"--rate"};
-    }
-    std::vector<std::string> args{in, out};
-    if (name == "one_argument") args = {in};
-    args.insert(args.end(), extra.begin(), extra.end());
-
-    EXPECT_EQ(Run(args), 1);
+    const test::MisuseRun run = GetParam().prepare(folder);
+    EXPECT_EQ(Run(run.args), 1);
     const std::string message = err.str();
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(message.rfind("xmrender: ", 0), 0u) << message;
-    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
-    if (name == "output_directory") {
-        EXPECT_TRUE(fs::is_empty(out));  // left as it was
+    EXPECT_NE(message.find(GetParam().expected), std::string::npos) << message;
+    EXPECT_EQ(out.str(), "");
+    if (fs::is_directory(run.output)) {
+        EXPECT_TRUE(fs::is_empty(run.output));  // left as it was
     } else {
-        EXPECT_FALSE(fs::exists(out));
+        EXPECT_FALSE(fs::exists(run.output));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, XmrenderMisuseTest,
-    ::testing::Values(MisuseCase{"missing", "no such file"}, MisuseCase{"directory", "directory"},
-                      MisuseCase{"empty", "empty"},
-                      MisuseCase{"header_cut", "refused: the file ends inside the module header"},
-                      MisuseCase{"signature_only", "truncated"}, MisuseCase{"not_xm", "not an XM"},
-                      MisuseCase{"refused", "refused"}, MisuseCase{"device", "not a regular file"},
-                      MisuseCase{"unwritable", "cannot write"}, MisuseCase{"output_directory", "cannot write"},
-                      MisuseCase{"bad_seconds", "--seconds"}, MisuseCase{"zero_seconds", "--seconds"},
-                      MisuseCase{"bad_rate", "--rate"}, MisuseCase{"unknown_option", "--loud"},
-                      MisuseCase{"missing_value", "--rate"}, MisuseCase{"one_argument", "expected"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, XmrenderMisuseTest, ::testing::ValuesIn(test::xmrenderMisuses),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vorlane

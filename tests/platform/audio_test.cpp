@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,13 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include "platform/manual_clock.h"
 #include "platform/run_options.h"
 #include "platform/wav_writer.h"
 
 namespace vorlane::platform {
 namespace {
 
+using std::chrono::milliseconds;
+
 constexpr int rate = 44000;
+constexpr std::uint64_t bytesPerMs = rate / 1000 * 4;
 
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,41 +34,93 @@ std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
 }
 
 std::filesystem::path TempPath(const char* name) {
-    return std::filesystem::temp_directory_path() /
-           (std::string(name) + "_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            ".wav");
+    return std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()) + ".wav");
 }
 
-void WaitMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void WaitMs(int ms) { std::this_thread::sleep_for(milliseconds(ms)); }
 
+// Headless devices play by a clock the test moves.
 class AudioDeviceTest : public ::testing::Test {
 protected:
     void TearDown() override { SetRunOptions(RunOptions{}); }
+
+    ManualAudioClock clock;
+    ScopedAudioClock useClock{clock};
 };
 
 TEST_F(AudioDeviceTest, HeadlessIsTheDefaultAndCountsNothingBeforePlaying) {
     auto device = OpenAudioDevice(rate);
     ASSERT_NE(device, nullptr);
-    WaitMs(20);
+    clock.Advance(milliseconds(20));
     EXPECT_EQ(device->BytesPlayed(), 0u);
 }
 
-TEST_F(AudioDeviceTest, HeadlessPlayPositionAdvancesInRealTimeInWholeFrames) {
+TEST_F(AudioDeviceTest, HeadlessPlayPositionIsTheTimeSincePlayLoopInWholeFrames) {
     auto device = OpenHeadlessAudioDevice(rate);
     std::vector<std::int16_t> ring(2 * 880, 0);
-    const auto start = std::chrono::steady_clock::now();
+    clock.Set(milliseconds(5));
     device->PlayLoop(ring);
-    WaitMs(100);
-    const std::uint64_t played = device->BytesPlayed();
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(played % 4, 0u);
-    // Never ahead of the clock, and not far behind it even on a busy machine.
-    EXPECT_LE(played, static_cast<std::uint64_t>(elapsed * rate * 4) + 4);
-    EXPECT_GE(played, static_cast<std::uint64_t>(0.05 * rate * 4));
-    device->Reset();
-    WaitMs(10);
     EXPECT_EQ(device->BytesPlayed(), 0u);
+    clock.Advance(milliseconds(100));
+    EXPECT_EQ(device->BytesPlayed(), 100 * bytesPerMs);
+    // A frame lasts 22,727.27 ns: a nanosecond short of two frames' time still counts one.
+    clock.Set(milliseconds(5) + std::chrono::nanoseconds(45'454));
+    EXPECT_EQ(device->BytesPlayed(), 4u);
+    clock.Advance(std::chrono::nanoseconds(1));
+    EXPECT_EQ(device->BytesPlayed(), 8u);
+    // PlayLoop starts the count again.
+    device->PlayLoop(ring);
+    clock.Advance(milliseconds(1));
+    EXPECT_EQ(device->BytesPlayed(), bytesPerMs);
+    device->Reset();
+    clock.Advance(milliseconds(10));
+    EXPECT_EQ(device->BytesPlayed(), 0u);
+}
+
+TEST_F(AudioDeviceTest, PlayTimeOfFramesIsTheFirstMomentTheCountReachesThem) {
+    struct Case {
+        int rate;
+        std::uint64_t frames;
+        std::int64_t ns;  // ceil(frames x 10^9 / rate), worked out by hand
+    };
+    const Case cases[] = {
+        {44000, 0, 0},
+        {44000, 1, 22'728},                                          // 22,727.27...
+        {44000, 880, 20'000'000},                                    // one 20 ms block, exactly
+        {44100, 1, 22'676},                                          // 22,675.73...
+        {44100, 44'101, 1'000'022'676},                              // a second and one frame
+        {192000, 3, 15'625},                                         // exactly
+        {48000, 48'000ull * 86'400 * 365, 31'536'000'000'000'000},  // a year: no overflow
+    };
+    for (const Case& c : cases) {
+        const auto time = PlayTimeOfFrames(c.frames, c.rate);
+        EXPECT_EQ(time.count(), c.ns) << c.frames << " frames at " << c.rate;
+        auto device = OpenHeadlessAudioDevice(c.rate);
+        std::vector<std::int16_t> ring(2 * 4, 0);
+        clock.Set(std::chrono::nanoseconds(0));
+        device->PlayLoop(ring);
+        clock.Set(time);
+        EXPECT_EQ(device->BytesPlayed(), c.frames * 4) << c.frames << " frames at " << c.rate;
+        if (c.frames > 0) {
+            clock.Set(time - std::chrono::nanoseconds(1));
+            EXPECT_EQ(device->BytesPlayed(), (c.frames - 1) * 4) << c.frames << " frames at " << c.rate;
+        }
+    }
+}
+
+// Without a clock of the test's the device plays by the system's: it has played at least the time
+// slept since PlayLoop, and no more than the time that passed around the sleep.
+TEST(HeadlessAudioDevice, PlaysByTheSystemClockUnlessToldOtherwise) {
+    auto device = OpenHeadlessAudioDevice(rate);
+    std::vector<std::int16_t> ring(2 * 880, 0);
+    const auto before = std::chrono::steady_clock::now();
+    device->PlayLoop(ring);
+    WaitMs(30);
+    const std::uint64_t played = device->BytesPlayed();
+    const auto passed = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(played % 4, 0u);
+    EXPECT_GE(played, 30 * bytesPerMs);
+    EXPECT_LE(played, static_cast<std::uint64_t>(std::chrono::duration<double>(passed).count() * rate) * 4 + 4);
 }
 
 TEST_F(AudioDeviceTest, RecordingHoldsWhatWasPlayedLoopingTheRing) {
@@ -79,10 +136,10 @@ TEST_F(AudioDeviceTest, RecordingHoldsWhatWasPlayedLoopingTheRing) {
         auto device = OpenAudioDevice(rate);
         ASSERT_NE(device, nullptr);
         device->PlayLoop(ring);
-        WaitMs(30);
+        clock.Advance(milliseconds(30));
         played = device->BytesPlayed();
         device->Reset();  // the recording ends here, however long the device stays open
-        WaitMs(20);
+        clock.Advance(milliseconds(20));
     }
     const auto bytes = ReadFile(path);
     std::filesystem::remove(path);
@@ -91,8 +148,9 @@ TEST_F(AudioDeviceTest, RecordingHoldsWhatWasPlayedLoopingTheRing) {
     EXPECT_EQ(Le32(bytes, 24), static_cast<std::uint32_t>(rate));
     const std::uint32_t dataBytes = Le32(bytes, 40);
     EXPECT_EQ(dataBytes, bytes.size() - 44);
-    EXPECT_GE(dataBytes, played);
-    EXPECT_LT(dataBytes, played + 4 * rate / 10);  // the reset came right after the query
+    // 30 ms at 44 frames a millisecond: the ring of 100 frames played 13.2 times.
+    EXPECT_EQ(played, 30 * bytesPerMs);
+    EXPECT_EQ(dataBytes, played);
     for (std::size_t v = 0; v < dataBytes / 2; ++v) {
         const auto value = static_cast<std::int16_t>(bytes[44 + 2 * v] | bytes[45 + 2 * v] << 8);
         ASSERT_EQ(value, ring[v % ring.size()]) << "value " << v;
@@ -143,12 +201,12 @@ TEST_F(AudioDeviceTest, RecordingIsMadeWithoutASoundCard) {
         ASSERT_NE(device, nullptr);
         std::vector<std::int16_t> ring(2 * 880, 5);
         device->PlayLoop(ring);
-        WaitMs(30);
+        clock.Advance(milliseconds(30));
         device->Reset();
     }
     const auto bytes = ReadFile(path);
     std::filesystem::remove(path);
-    ASSERT_GT(bytes.size(), 44u);
+    ASSERT_EQ(bytes.size(), 44 + 30 * bytesPerMs);
     EXPECT_EQ(bytes[44], 5);
     std::string error;
     EXPECT_TRUE(FinishAudioRecording(error)) << error;

@@ -109,7 +109,7 @@ TEST(DecodeBmp, RefusesWhatIsNotAnUncompressedBmp) {
     const Case cases[] = {
         {"wrong signature", 0, 'X', good.size()},
         {"run-length compressed", 30, 1, good.size()},
-        {"16 bits per pixel", 28, 16, good.size()},
+        {"2 bits per pixel", 28, 2, good.size()},
         {"zero width", 18, 0, good.size()},
         {"palette past the end", 46, 200, good.size()},
         {"pixels cut short", 0, 'B', good.size() - 1},
@@ -122,6 +122,68 @@ TEST(DecodeBmp, RefusesWhatIsNotAnUncompressedBmp) {
         EXPECT_FALSE(DecodeBmp(bad)) << c.name;
     }
     EXPECT_FALSE(DecodeBmp({}));
+}
+
+// A 2 x 1 picture of 16 bits per pixel: without masks (5-5-5), or with the 5-6-5 masks stored
+// after the 40-byte header.
+std::vector<std::uint8_t> SixteenBitBmp(std::uint16_t left, std::uint16_t right, bool maskedAs565) {
+    const std::size_t pixelStart = 14 + 40 + (maskedAs565 ? 12 : 0);
+    std::vector<std::uint8_t> file(pixelStart + 4);
+    file[0] = 'B';
+    file[1] = 'M';
+    Put32(file, 10, static_cast<std::uint32_t>(pixelStart));
+    Put32(file, 14, 40);
+    Put32(file, 18, 2);
+    Put32(file, 22, 1);
+    Put16(file, 26, 1);
+    Put16(file, 28, 16);
+    if (maskedAs565) {
+        Put32(file, 30, 3);
+        Put32(file, 54, 0xF800);
+        Put32(file, 58, 0x07E0);
+        Put32(file, 62, 0x001F);
+    }
+    Put16(file, pixelStart, left);
+    Put16(file, pixelStart + 2, right);
+    return file;
+}
+
+TEST(DecodeBmp, ReadsSixteenBitsWithAndWithoutMasks) {
+    // Each channel's largest value is 255; 16 of 31 is 16 * 255 / 31 = 131.6, so 132.
+    const std::optional<Bitmap> plain = DecodeBmp(SixteenBitBmp(0x7C00, 0x0010, false));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->pixels, (std::vector<std::uint32_t>{0xFF0000, 0x000084}));
+    const std::optional<Bitmap> masked = DecodeBmp(SixteenBitBmp(0x07E0, 0x8010, true));
+    ASSERT_TRUE(masked);
+    EXPECT_EQ(masked->pixels, (std::vector<std::uint32_t>{0x00FF00, 0x840084}));
+}
+
+TEST(DecodeBmp, SaysWhatIsWrong) {
+    const std::vector<std::uint8_t> good = MakeBmp(4, 4, 8, std::vector<std::uint32_t>(16, 1), threeColours);
+    struct Case {
+        std::size_t at;
+        std::uint8_t value;
+        std::size_t keep;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {0, 'X', good.size(), "not a BMP file"},
+        {0, 'B', 30, "cut short: 30 bytes, less than its headers"},
+        {14, 12, good.size(), "an OS/2 BMP, which is not read; save it as a Windows BMP"},
+        {28, 2, good.size(), "2 bits per pixel; 1, 4, 8, 16, 24 and 32 are read"},
+        {30, 1, good.size(), "compressed; save it uncompressed"},
+        {18, 0, good.size(), "0x4; pictures of 1 to 16384 pixels a side and 33554432 in all are read"},
+        {46, 200, 60, "cut short inside its colour table"},
+        {0, 'B', good.size() - 1, "cut short: 81 bytes, its pixels need 82"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bad = good;
+        bad[c.at] = c.value;
+        bad.resize(c.keep);
+        std::string reason;
+        EXPECT_FALSE(DecodeBmp(bad, &reason)) << c.reason;
+        EXPECT_EQ(reason, c.reason);
+    }
 }
 
 class LoadBitmapTest : public testing::Test {

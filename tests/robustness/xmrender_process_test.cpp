@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/music/xmrender_misuses.h"
 #include "tools/xmwriter/xm_writer.h"
 
 namespace vorlane {
@@ -23,14 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct MisuseCase {
-    const char* name;
-    const char* expected;  // part of the one line
-};
+// One word for the shell, whatever it holds.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
 
-void PrintTo(const MisuseCase& misuse, std::ostream* out) { *out << misuse.name; }
-
-class XmrenderProcessTest : public ::testing::TestWithParam<MisuseCase> {
+class XmrenderProcessTest : public ::testing::TestWithParam<test::XmrenderMisuse> {
 protected:
     void SetUp() override {
         folder = fs::temp_directory_path() / ("vorlane_xmrender_process_" + std::to_string(::getpid()) + "_" +
@@ -38,13 +41,6 @@ protected:
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
-
-    fs::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-        const fs::path path = folder / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
 
     std::string Read(const std::string& name) {
         std::ifstream in(folder / name);
@@ -55,28 +51,12 @@ protected:
 };
 
 TEST_P(XmrenderProcessTest, ExitsWithStatusOneAfterOneLine) {
-    const std::string name = GetParam().name;
-    XmSample sample = XmSample::Pcm8(std::vector<std::int8_t>(400, 30));
-    const std::vector<std::uint8_t> module = WriteXm(XmModule::OneSample(sample));
-    std::string input = Write("good.xm", module).string();
-    std::string output = (folder / "out.wav").string();
-    if (name == "missing_file") {
-        input = (folder / "absent.xm").string();
-    } else if (name == "directory") {
-        input = folder.string();
-    } else if (name == "empty_file") {
-        input = Write("empty.xm", {}).string();
-    } else if (name == "header_cut") {
-        input = Write("cut.xm", {module.begin(), module.begin() + 100}).string();
-    } else if (name == "wrong_signature") {
-        std::vector<std::uint8_t> renamed = module;
-        renamed[9] = 'm';  // "Extended module: "
-        input = Write("renamed.xm", renamed).string();
-    } else if (name == "unwritable_output") {
-        output = (folder / "absent" / "out.wav").string();
+    const test::MisuseRun run = GetParam().prepare(folder);
+    std::string command = VORLANE_XMRENDER;
+    for (const std::string& arg : run.args) {
+        command += ' ';
+        command += Quoted(arg);
     }
-    std::string command = std::string(VORLANE_XMRENDER) + " " + input;
-    if (name != "no_output") command += " " + output + " --seconds 1";
     command += " >" + (folder / "stdout").string() + " 2>" + (folder / "stderr").string();
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal";
@@ -86,17 +66,14 @@ TEST_P(XmrenderProcessTest, ExitsWithStatusOneAfterOneLine) {
     EXPECT_EQ(err.rfind("xmrender: ", 0), 0u) << err;
     EXPECT_NE(err.find(GetParam().expected), std::string::npos) << err;
     EXPECT_EQ(Read("stdout"), "");
-    EXPECT_FALSE(fs::exists(output));
+    if (fs::is_directory(run.output)) {
+        EXPECT_TRUE(fs::is_empty(run.output));
+    } else {
+        EXPECT_FALSE(fs::exists(run.output));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Misuses, XmrenderProcessTest,
-                         ::testing::Values(MisuseCase{"missing_file", "no such file"},
-                                           MisuseCase{"directory", "is a directory"},
-                                           MisuseCase{"empty_file", "is empty"},
-                                           MisuseCase{"header_cut", "the file ends inside the module header"},
-                                           MisuseCase{"wrong_signature", "not an XM module"},
-                                           MisuseCase{"unwritable_output", "cannot write"},
-                                           MisuseCase{"no_output", "expected an input module and an output file"}),
+INSTANTIATE_TEST_SUITE_P(Misuses, XmrenderProcessTest, ::testing::ValuesIn(test::xmrenderMisuses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The module's last 100 bytes, inside its sample's data, are cut off: the process renders the

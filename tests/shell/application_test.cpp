@@ -33,16 +33,6 @@ bool FakeRelease() {
     return true;
 }
 
-// Lets 25 ms pass whenever the tick count is read, so the loop composes a frame on every pass.
-class RunningClock : public platform::ClockSource {
-public:
-    std::uint32_t TickCount() override { return now += 25; }
-    void SleepMs(std::uint32_t ms) override { now += ms; }
-
-private:
-    std::uint32_t now = 0;
-};
-
 class ApplicationTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -56,7 +46,8 @@ protected:
         platform::SetRunOptions({});
     }
 
-    RunningClock clock;
+    // 25 ms pass whenever the tick count is read, so the loop composes a frame on every pass.
+    platform::SteppingClock clock{25};
     platform::ScopedClockSource useClock{clock};
 };
 

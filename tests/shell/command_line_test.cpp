@@ -32,6 +32,21 @@ TEST(CommandLine, EveryOptionLandsInTheRunOptions) {
     EXPECT_EQ(parsed.options.recordAudioPath, "a.wav");
 }
 
+TEST(CommandLine, KitGoesWithEveryRunOptionAndExportIsAnActionOfItsOwn) {
+    const CommandLine run = Parse({"--headless", "--kit", "mine", "--frames", "3"});
+    ASSERT_EQ(run.action, Action::Run) << run.error;
+    EXPECT_EQ(run.kitDir, "mine");
+    EXPECT_EQ(run.options.frameLimit, 3);
+
+    const CommandLine plain = Parse({"--export-kit", "out"});
+    EXPECT_EQ(plain.action, Action::ExportKit);
+    EXPECT_EQ(plain.exportKitDir, "out");
+    EXPECT_FALSE(plain.overwriteKit);
+    const CommandLine forced = Parse({"--force", "--export-kit", "out"});
+    EXPECT_EQ(forced.action, Action::ExportKit);
+    EXPECT_TRUE(forced.overwriteKit);
+}
+
 TEST(CommandLine, VideoRunsHeadlessOnTheFixedClockForTheSecondsAsked) {
     struct Case {
         std::vector<const char*> arguments;
@@ -77,6 +92,10 @@ TEST(CommandLine, BadArgumentsAreRefusedWithOneLine) {
         {{"--frames", "-3"}, "vorlane: --frames needs a whole number above 0, not '-3'"},
         {{"--frames", "12x"}, "vorlane: --frames needs a whole number above 0, not '12x'"},
         {{"--frames", "99999999999"}, "vorlane: --frames needs a whole number above 0, not '99999999999'"},
+        {{"--kit"}, "vorlane: --kit needs a value (try --help)"},
+        {{"--export-kit", ""}, "vorlane: --export-kit needs a value (try --help)"},
+        {{"--force"}, "vorlane: --force goes with --export-kit"},
+        {{"--kit", "a", "--export-kit", "b"}, "vorlane: --export-kit writes the built-in files; leave out --kit"},
         {{"--video", "intro.avi"},
          "vorlane: cannot write 'intro.avi': a video file's name must end in .mp4 (H.264 and AAC) or .mkv "
          "(lossless FFV1 and FLAC)"},

@@ -1,51 +1,36 @@
-// Runs the built program as a user would and looks at what it leaves behind.
+// Runs the program as a user would and looks at what it leaves behind: the built program itself
+// where the process is the point (exit codes of the command line, no display), in this process on
+// clocks the test moves otherwise.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "platform/png_file.h"
 #include "platform/surface.h"
+#include "tests/shell/program_run.h"
 
 namespace vorlane {
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string errors;
-};
-
 class ProgramTest : public testing::Test {
 protected:
-    void TearDown() override {
-        std::remove(screenshot.c_str());
-        std::remove(errorsPath.c_str());
-    }
+    void TearDown() override { std::remove(screenshot.c_str()); }
 
     Outcome Run(const std::string& arguments, const std::string& environment = "") {
-        const std::string command = environment + " " + VORLANE_EXECUTABLE + " " + arguments + " >/dev/null 2>" + errorsPath;
-        const int status = std::system(command.c_str());
-        Outcome outcome;
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::stringstream errors;
-        errors << std::ifstream(errorsPath).rdbuf();
-        outcome.errors = errors.str();
-        return outcome;
+        return RunProgramProcess(VORLANE_EXECUTABLE, arguments, stem + ".err", environment);
     }
 
     const std::string stem = testing::TempDir() + "program_test_" + std::to_string(getpid());
     const std::string screenshot = stem + ".png";
-    const std::string errorsPath = stem + ".err";
 };
 
 TEST_F(ProgramTest, HeadlessRunEndsAfterItsFramesWithTheFpsLineInRed) {
-    const Outcome outcome = Run("--headless --frames 50 --screenshot " + screenshot);
+    const Outcome outcome = RunProgramHere("--headless --frames 50 --screenshot " + screenshot);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
     EXPECT_EQ(outcome.errors, "");
     std::optional<platform::Bitmap> picture = platform::ReadPng(screenshot);
@@ -98,7 +83,7 @@ TEST_F(ProgramTest, NoDisplaySaysSoAndFails) {
 }
 
 TEST_F(ProgramTest, UnwritableScreenshotIsReported) {
-    const Outcome outcome = Run("--headless --frames 1 --screenshot /nonexistent-folder/a.png");
+    const Outcome outcome = RunProgramHere("--headless --frames 1 --screenshot /nonexistent-folder/a.png");
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_NE(outcome.errors.find("vorlane: cannot write /nonexistent-folder/a.png"), std::string::npos)
         << outcome.errors;

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "audio/output.h"
+#include "imaging/bmp_writer.h"
 #include "platform/frame_recorder.h"
 #include "platform/manual_clock.h"
+#include "platform/resources.h"
 #include "platform/run_options.h"
 #include "platform/window.h"
 #include "shell/config.h"
@@ -41,6 +43,10 @@ void* Allocate(std::size_t size, std::size_t alignment = 0) {
     return memory;
 }
 
+// Kept out of line: where a delete below was inlined, the compiler saw free() given memory from
+// operator new and warned, not knowing that every new here takes its memory from malloc.
+[[gnu::noinline]] void Release(void* memory) noexcept { std::free(memory); }
+
 }  // namespace
 
 void* operator new(std::size_t size) { return Allocate(size); }
@@ -55,18 +61,18 @@ void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) 
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
     return TryAllocate(size, static_cast<std::size_t>(a));
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { std::free(memory); }
-void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { Release(memory); }
+void operator delete[](void* memory) noexcept { Release(memory); }
+void operator delete(void* memory, std::size_t) noexcept { Release(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { Release(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { Release(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { Release(memory); }
+void operator delete(void* memory, std::align_val_t) noexcept { Release(memory); }
+void operator delete[](void* memory, std::align_val_t) noexcept { Release(memory); }
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept { Release(memory); }
+void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { Release(memory); }
+void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept { Release(memory); }
+void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) noexcept { Release(memory); }
 
 namespace vorlane {
 namespace {
@@ -83,6 +89,7 @@ protected:
     void TearDown() override {
         ReleaseScene();
         mainWindow = nullptr;
+        platform::ShowAllResources();
     }
 
     void NextFrame() {
@@ -141,6 +148,21 @@ TEST_F(SceneTest, FirstFrameWarpsAtHalfTheSecondsSinceSetUpAcrossATickWrap) {
         ASSERT_EQ(warpGrid[k].u, expected[k].u) << "point " << k;
         ASSERT_EQ(warpGrid[k].v, expected[k].v) << "point " << k;
     }
+}
+
+TEST_F(SceneTest, LogosAreCentredInTheirBandsRoundingDown) {
+    ASSERT_TRUE(SetupScene());
+    // 177 x 52 and 114 x 52: (640 - 177) / 2 = 231.5, (80 - 52) / 2 = 14; below, 400 + 14.
+    EXPECT_EQ(topLogoRect, (platform::Rect{231, 14, 408, 66}));
+    EXPECT_EQ(bottomLogoRect, (platform::Rect{263, 414, 377, 466}));
+    ReleaseScene();
+
+    const std::vector<imaging::Rgb> pixels(101 * 3, imaging::Rgb{200, 100, 50});
+    platform::ReplaceResource("BITMAP", "102", imaging::EncodeRgbBmp(101, 3, pixels));
+    platform::HideResource("BITMAP", "103");
+    ASSERT_TRUE(SetupScene());
+    EXPECT_EQ(topLogoRect, (platform::Rect{269, 38, 370, 41}));
+    EXPECT_TRUE(bottomLogoRect.IsEmpty()) << "no picture, no place";
 }
 
 TEST_F(SceneTest, FramesAllocateNothing) {

@@ -149,7 +149,7 @@ struct Colour {
     double blue = 0;
 };
 
-Colour FromRgb(const Rgb& rgb) { return {double(rgb.red), double(rgb.green), double(rgb.blue)}; }
+Colour FromRgb(const imaging::Rgb& rgb) { return {double(rgb.red), double(rgb.green), double(rgb.blue)}; }
 
 Colour RampAt(std::span<const RampKey> ramp, double position) {
     if (position <= ramp.front().position) return FromRgb(ramp.front().colour);
@@ -209,9 +209,10 @@ std::uint8_t ToByte(double value) { return static_cast<std::uint8_t>(std::lround
 
 }  // namespace
 
-std::vector<Rgb> RenderChromeText(std::string_view text, int width, int height, const ChromeStyle& style) {
+std::vector<imaging::Rgb> RenderChromeText(std::string_view text, int width, int height,
+                                           const ChromeStyle& style) {
     const TextShape shape(text, width, height, style);
-    std::vector<Rgb> pixels(static_cast<std::size_t>(width) * height);
+    std::vector<imaging::Rgb> pixels(static_cast<std::size_t>(width) * height);
     constexpr double sampleCount = samplesPerAxis * samplesPerAxis;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -226,7 +227,8 @@ std::vector<Rgb> RenderChromeText(std::string_view text, int width, int height, 
                 }
             }
             pixels[static_cast<std::size_t>(y) * width + x] =
-                Rgb{ToByte(sum.red / sampleCount), ToByte(sum.green / sampleCount), ToByte(sum.blue / sampleCount)};
+                imaging::Rgb{ToByte(sum.red / sampleCount), ToByte(sum.green / sampleCount),
+                             ToByte(sum.blue / sampleCount)};
         }
     }
     return pixels;

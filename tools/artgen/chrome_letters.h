@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/artgen/bmp_writer.h"
+#include "imaging/bmp_writer.h"
 
 namespace vorlane::artgen {
 
 struct RampKey {
     double position;  // 0 at the top of the capitals, 1 at the baseline
-    Rgb colour;
+    imaging::Rgb colour;
 };
 
 struct ChromeStyle {
@@ -21,8 +21,8 @@ struct ChromeStyle {
     double letterGap;             // in units of the cap height
     double slant;                 // horizontal shift per pixel of height (italic)
     std::span<const RampKey> ramp;
-    Rgb outline;
-    Rgb shadow;
+    imaging::Rgb outline;
+    imaging::Rgb shadow;
 };
 
 // Pale gold at the top, deep orange, a dark horizon just under the middle, bright again below.
@@ -39,6 +39,6 @@ inline constexpr RampKey iceChrome[] = {
 
 // Renders text (capitals among A E I L N O R T V) centred in a width x height picture, top row first.
 // Other characters are skipped.
-std::vector<Rgb> RenderChromeText(std::string_view text, int width, int height, const ChromeStyle& style);
+std::vector<imaging::Rgb> RenderChromeText(std::string_view text, int width, int height, const ChromeStyle& style);
 
 }  // namespace vorlane::artgen

@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "imaging/bmp_writer.h"
 #include "tools/artgen/art_assets.h"
-#include "tools/artgen/bmp_writer.h"
 
 namespace vorlane::artgen {
 namespace {
@@ -150,10 +150,10 @@ void DrawGlyph(const Glyph& glyph, std::uint8_t* cell, int sheetStride) {
 }  // namespace
 
 std::vector<std::uint8_t> MakeFontSheet() {
-    std::vector<Rgb> palette;
+    std::vector<imaging::Rgb> palette;
     for (int level = 0; level < greyLevels; ++level) {
         const auto grey = static_cast<std::uint8_t>(level * 17);
-        palette.push_back(Rgb{grey, grey, grey});
+        palette.push_back(imaging::Rgb{grey, grey, grey});
     }
     std::vector<std::uint8_t> pixels(sheetWidth * sheetHeight, 0);
     for (int k = 0; k < sheetColumns * sheetRows; ++k) {
@@ -161,7 +161,7 @@ std::vector<std::uint8_t> MakeFontSheet() {
         const int top = 1 + (k / sheetColumns) * (cellSize + 1);
         DrawGlyph(glyphs[k], pixels.data() + top * sheetWidth + left, sheetWidth);
     }
-    return EncodeIndexedBmp(sheetWidth, sheetHeight, palette, pixels);
+    return imaging::EncodeIndexedBmp(sheetWidth, sheetHeight, palette, pixels);
 }
 
 }  // namespace vorlane::artgen

@@ -1,8 +1,8 @@
 // The two logos: the intro's name in gold chrome and a short tag in ice-blue chrome, on pure black
 // (the colour key of their blits), each reduced to a 256-colour palette.
+#include "imaging/quantize.h"
 #include "tools/artgen/art_assets.h"
 #include "tools/artgen/chrome_letters.h"
-#include "tools/artgen/quantize.h"
 
 namespace vorlane::artgen {
 namespace {
@@ -10,9 +10,9 @@ namespace {
 constexpr int paletteSize = 256;
 
 std::vector<std::uint8_t> MakeLogo(std::string_view text, int width, int height, const ChromeStyle& style) {
-    const std::vector<Rgb> picture = RenderChromeText(text, width, height, style);
-    const IndexedImage indexed = QuantizeOnBlack(picture, paletteSize);
-    return EncodeIndexedBmp(width, height, indexed.palette, indexed.pixels);
+    const std::vector<imaging::Rgb> picture = RenderChromeText(text, width, height, style);
+    const imaging::IndexedImage indexed = imaging::QuantizeOnBlack(picture, paletteSize);
+    return imaging::EncodeIndexedBmp(width, height, indexed.palette, indexed.pixels);
 }
 
 }  // namespace

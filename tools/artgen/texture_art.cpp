@@ -6,8 +6,8 @@
 #include <iterator>
 #include <numbers>
 
+#include "imaging/bmp_writer.h"
 #include "tools/artgen/art_assets.h"
-#include "tools/artgen/bmp_writer.h"
 #include "tools/artgen/noise.h"
 
 namespace vorlane::artgen {
@@ -20,8 +20,8 @@ constexpr double tau = 2 * std::numbers::pi;
 
 // Indigo, royal blue, cyan, a pale highlight, magenta and purple, joined smoothly and cyclically;
 // the darkest key is still far from black, which is the colour key of every blit.
-Rgb RampColour(double t) {
-    static constexpr Rgb keys[] = {
+imaging::Rgb RampColour(double t) {
+    static constexpr imaging::Rgb keys[] = {
         {24, 12, 72}, {40, 64, 196}, {56, 196, 228}, {224, 248, 255}, {204, 72, 188}, {92, 24, 128},
     };
     constexpr int keyCount = std::size(keys);
@@ -33,7 +33,7 @@ Rgb RampColour(double t) {
     const auto mix = [smooth](std::uint8_t a, std::uint8_t b) {
         return static_cast<std::uint8_t>(std::lround(a + (b - a) * smooth));
     };
-    return Rgb{mix(keys[from].red, keys[to].red), mix(keys[from].green, keys[to].green),
+    return imaging::Rgb{mix(keys[from].red, keys[to].red), mix(keys[from].green, keys[to].green),
                mix(keys[from].blue, keys[to].blue)};
 }
 
@@ -54,7 +54,7 @@ double Field(double x, double y) {
 }  // namespace
 
 std::vector<std::uint8_t> MakeWarpTexture() {
-    std::vector<Rgb> palette;
+    std::vector<imaging::Rgb> palette;
     for (int k = 0; k < rampColours; ++k) palette.push_back(RampColour(static_cast<double>(k) / rampColours));
 
     std::vector<std::uint8_t> pixels(textureSize * textureSize);
@@ -65,7 +65,7 @@ std::vector<std::uint8_t> MakeWarpTexture() {
             pixels[y * textureSize + x] = static_cast<std::uint8_t>(static_cast<int>(cycle * rampColours) % rampColours);
         }
     }
-    return EncodeIndexedBmp(textureSize, textureSize, palette, pixels);
+    return imaging::EncodeIndexedBmp(textureSize, textureSize, palette, pixels);
 }
 
 }  // namespace vorlane::artgen

@@ -20,9 +20,10 @@ std::int64_t FirstNonFiniteFrame(std::span<const float> mix) {
 }  // namespace
 
 RenderOutcome RenderSong(const Song& song, std::int32_t rate, std::int64_t frameLimit, bool untilLoopBack,
-                         platform::WavWriter& wav) {
+                         platform::WavWriter& wav, PlayMode mode, TickObserver* observer) {
     RenderOutcome outcome;
-    Engine engine(rate);
+    Engine engine(rate, mode);
+    engine.SetTickObserver(observer);
     engine.Start(song);
     const auto blockValues = static_cast<std::size_t>(engine.blockLength) * 2;
     std::vector<float> mix(blockValues);

@@ -15,17 +15,25 @@
 #include "music/engine.h"
 #include "music/xm_loader.h"
 #include "platform/wav_writer.h"
+#include "tools/module_info/module_info.h"
 #include "tools/xmrender/offline_render.h"
+#include "tools/xmrender/trace_file.h"
 
 namespace vorlane {
 namespace {
 
 constexpr std::string_view usage =
-    "usage: xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]\n"
-    "Renders an XM module to a 16-bit stereo WAV file with vorlane's own player.\n"
-    "  --seconds S  render S seconds (up to 3600); without it, render until the song first\n"
-    "               comes back to a row it has played, at most 20 minutes\n"
-    "  --rate HZ    frames per second, 1000 to 192000 (default 44000)\n";
+    "usage: xmrender IN.xm OUT.wav [--seconds S] [--rate HZ] [--as-defined] [--trace FILE.tsv]\n"
+    "       xmrender --info IN.xm [--rate HZ] [--as-defined]\n"
+    "Renders an XM module to a 16-bit stereo WAV file with vorlane's own player, as a tracker plays it.\n"
+    "  --seconds S     render S seconds (up to 3600); without it, render until the song first\n"
+    "                  comes back to a row it has played, at most 20 minutes\n"
+    "  --rate HZ       frames per second, 1000 to 192000 (default 44000)\n"
+    "  --as-defined    read and play the module as the intro's own engine does\n"
+    "  --trace FILE    also write what the player did on every tick of every channel, as\n"
+    "                  tab-separated text (see docs/trace.md)\n"
+    "  --info          print the module's title, tracker, channels, patterns, instruments, song\n"
+    "                  length and duration instead of rendering\n";
 
 constexpr std::int32_t defaultRate = 44000;
 constexpr double maxSeconds = 3600.0;
@@ -37,6 +45,9 @@ struct Request {
     std::string output;
     std::optional<double> seconds;
     std::int32_t rate = defaultRate;
+    PlayMode mode = PlayMode::Tracker;
+    bool info = false;
+    std::optional<std::string> trace;
 };
 
 // Any failure: the one line that explains it.
@@ -58,12 +69,18 @@ std::optional<Failure> Parse(std::span<const std::string_view> args, Request& re
     std::vector<std::string_view> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg == "--seconds" || arg == "--rate") {
+        if (arg == "--as-defined") {
+            request.mode = PlayMode::AsDefined;
+        } else if (arg == "--info") {
+            request.info = true;
+        } else if (arg == "--seconds" || arg == "--rate" || arg == "--trace") {
             if (i + 1 == args.size()) {
                 return Failure{std::string(arg) + " needs a value"};
             }
             const std::string_view value = args[++i];
-            if (arg == "--seconds") {
+            if (arg == "--trace") {
+                request.trace = std::string(value);
+            } else if (arg == "--seconds") {
                 const auto seconds = ParseNumber<double>(value);
                 if (!seconds || !(*seconds > 0.0) || *seconds > maxSeconds) {
                     return Failure{"--seconds needs a number above 0 and at most 3600, not '" +
@@ -83,6 +100,13 @@ std::optional<Failure> Parse(std::span<const std::string_view> args, Request& re
         } else {
             files.push_back(arg);
         }
+    }
+    if (request.info) {
+        if (files.size() != 1) {
+            return Failure{"--info expects one input module (see --help)"};
+        }
+        request.input = files[0];
+        return std::nullopt;
     }
     if (files.size() != 2) {
         return Failure{"expected an input module and an output file (see --help)"};
@@ -131,19 +155,41 @@ std::optional<Failure> ReadInput(const std::string& path, std::vector<std::uint8
     return std::nullopt;
 }
 
-// The song in bytes, or why the loader refused it. A file that ends early still plays; what it
-// lacked is said on err.
-std::optional<Failure> Load(const std::string& path, const std::vector<std::uint8_t>& bytes,
+// The song in bytes, read as mode reads it, or why it cannot play: the loader refused it, or it
+// holds no sample data. A file that ends early, or holds more than the song keeps, still plays;
+// what it lacked and what was left out is said on err in one line.
+std::optional<Failure> Load(const std::string& path, const std::vector<std::uint8_t>& bytes, PlayMode mode,
                             std::unique_ptr<Song>& song, std::ostream& err) {
-    LoadResult loaded = LoadXm(bytes);
+    LoadResult loaded = LoadXm(bytes, LoadOptions{.trackerLayouts = mode == PlayMode::Tracker});
     if (loaded.song == nullptr) {
         return Failure{path + " was refused: " + LoadErrorText(loaded.error)};
     }
-    if (!loaded.song->missingData.empty()) {
-        err << "xmrender: " << path << ": " << loaded.song->missingData << "\n";
+    if (!HasSampleData(*loaded.song)) {
+        // The intro's reading misreads the layouts only trackers know (older versions, longer
+        // pattern headers): say when the trackers' reading would find something to play.
+        const LoadResult asTrackers = LoadXm(bytes, LoadOptions{.trackerLayouts = true});
+        if (mode == PlayMode::AsDefined && asTrackers.song && HasSampleData(*asTrackers.song)) {
+            return Failure{path + " has nothing to play as the intro reads it; without --as-defined it is read as "
+                                  "the trackers read it"};
+        }
+        return Failure{path + " has nothing to play: no instrument holds sample data"};
+    }
+    const std::string& missing = loaded.song->missingData;
+    const std::string& leftOut = loaded.song->leftOut;
+    if (!missing.empty() || !leftOut.empty()) {
+        err << "xmrender: " << path << ": " << missing << (missing.empty() || leftOut.empty() ? "" : "; ") << leftOut
+            << "\n";
     }
     song = std::move(loaded.song);
     return std::nullopt;
+}
+
+// Removes what a failed render wrote.
+void RemoveOutputs(const Request& request) {
+    std::filesystem::remove(request.output);
+    if (request.trace) {
+        std::filesystem::remove(*request.trace);
+    }
 }
 
 std::optional<Failure> Render(const Request& request, const Song& song, std::ostream& out) {
@@ -151,20 +197,40 @@ std::optional<Failure> Render(const Request& request, const Song& song, std::ost
     if (!wav.Open(request.output, request.rate)) {
         return Failure{"cannot write " + request.output + ": " + std::strerror(errno)};
     }
+    std::ofstream traceFile;
+    std::optional<TraceWriter> traceWriter;
+    if (request.trace) {
+        traceFile.open(*request.trace, std::ios::binary);
+        if (!traceFile) {
+            const std::string reason = std::strerror(errno);
+            wav.Close();
+            std::filesystem::remove(request.output);
+            return Failure{"cannot write " + *request.trace + ": " + reason};
+        }
+        traceWriter.emplace(traceFile);
+    }
     const bool untilLoopBack = !request.seconds.has_value();
     const std::int64_t frames =
         untilLoopBack ? loopCapSeconds * request.rate
                       : std::llround(*request.seconds * static_cast<double>(request.rate));
-    const RenderOutcome outcome = RenderSong(song, request.rate, frames, untilLoopBack, wav);
+    const RenderOutcome outcome = RenderSong(song, request.rate, frames, untilLoopBack, wav, request.mode,
+                                             traceWriter ? &*traceWriter : nullptr);
     const bool closed = wav.Close();
+    if (traceFile.is_open()) {
+        traceFile.close();
+    }
     if (outcome.nonFiniteFrame >= 0) {
-        std::filesystem::remove(request.output);
+        RemoveOutputs(request);
         return Failure{"the mix of " + request.input + " went NaN or infinite at frame " +
                        std::to_string(outcome.nonFiniteFrame)};
     }
     if (!closed || outcome.failed) {
-        std::filesystem::remove(request.output);
+        RemoveOutputs(request);
         return Failure{"cannot write " + request.output};
+    }
+    if (request.trace && !traceFile) {
+        RemoveOutputs(request);
+        return Failure{"cannot write " + *request.trace};
     }
     out << "xmrender: " << request.output << ": " << outcome.frames << " frames at " << request.rate
         << " Hz (" << static_cast<double>(outcome.frames) / request.rate << " s)"
@@ -185,8 +251,12 @@ std::optional<Failure> Run(std::span<const std::string_view> args, std::ostream&
         return failure;
     }
     std::unique_ptr<Song> song;
-    if (auto failure = Load(request.input, bytes, song, err)) {
+    if (auto failure = Load(request.input, bytes, request.mode, song, err)) {
         return failure;
+    }
+    if (request.info) {
+        WriteModuleFacts(out, ReadModuleFacts(bytes, *song, request.rate, request.mode));
+        return std::nullopt;
     }
     return Render(request, *song, out);
 }

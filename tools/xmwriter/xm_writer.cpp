@@ -11,6 +11,10 @@ constexpr std::uint32_t kModuleHeaderSize = 276;  // from offset 60 to the end o
 constexpr std::uint32_t kInstrumentHeaderWithSamples = 263;
 constexpr std::uint32_t kInstrumentHeaderWithoutSamples = 29;
 constexpr std::size_t kEnvelopePoints = 12;
+// Versions before 1.04 put the patterns after the instrument and sample headers and all sample data
+// after the patterns; 1.02 stores a pattern's row count less one in one byte.
+constexpr std::uint16_t kFirstCurrentVersion = 0x0104;
+constexpr std::uint16_t kLastOneByteRowsVersion = 0x0102;
 
 // Appends little-endian values to a byte vector.
 class ByteSink {
@@ -79,7 +83,7 @@ void WriteUnpackedCell(const XmCell& cell, ByteSink& sink) {
   sink.U8(cell.parameter);
 }
 
-void WritePattern(const XmPattern& pattern, std::vector<std::uint8_t>& out) {
+void WritePattern(const XmPattern& pattern, std::uint16_t version, std::vector<std::uint8_t>& out) {
   std::vector<std::uint8_t> data;
   ByteSink dataSink(data);
   for (const XmCell& cell : pattern.cells) {
@@ -89,8 +93,13 @@ void WritePattern(const XmPattern& pattern, std::vector<std::uint8_t>& out) {
   ByteSink sink(out);
   sink.U32(pattern.headerLength);
   sink.U8(pattern.packingType);
-  sink.U16(pattern.rowCount);
+  if (version <= kLastOneByteRowsVersion) {
+    sink.U8(pattern.rowCount - 1u);
+  } else {
+    sink.U16(pattern.rowCount);
+  }
   sink.U16(pattern.packedSizeOverride.value_or(static_cast<std::uint16_t>(data.size())));
+  for (std::uint32_t i = 0; i < pattern.headerPadding; ++i) sink.U8(0);
   sink.Bytes(data);
 }
 
@@ -148,7 +157,8 @@ void WriteSampleHeader(const XmSample& sample, std::uint32_t dataBytes, ByteSink
   sink.Text(sample.name, 22);
 }
 
-void WriteInstrument(const XmInstrument& instrument, std::vector<std::uint8_t>& out) {
+// The instrument's header and its sample headers.
+void WriteInstrumentHeaders(const XmInstrument& instrument, std::vector<std::uint8_t>& out) {
   const std::uint16_t declaredSamples =
       instrument.declaredSampleCountOverride.value_or(static_cast<std::uint16_t>(instrument.samples.size()));
   const std::uint32_t headerSize = instrument.headerSizeOverride.value_or(
@@ -184,13 +194,15 @@ void WriteInstrument(const XmInstrument& instrument, std::vector<std::uint8_t>& 
   header.resize(headerSize, 0);
   out.insert(out.end(), header.begin(), header.end());
 
-  std::vector<std::vector<std::uint8_t>> data;
-  for (const XmSample& sample : instrument.samples) data.push_back(DeltaCoded(sample));
   ByteSink outSink(out);
-  for (std::size_t j = 0; j < instrument.samples.size(); ++j) {
-    WriteSampleHeader(instrument.samples[j], static_cast<std::uint32_t>(data[j].size()), outSink);
+  for (const XmSample& sample : instrument.samples) {
+    WriteSampleHeader(sample, static_cast<std::uint32_t>(DeltaCoded(sample).size()), outSink);
   }
-  for (const auto& bytes : data) outSink.Bytes(bytes);
+}
+
+void WriteInstrumentData(const XmInstrument& instrument, std::vector<std::uint8_t>& out) {
+  ByteSink sink(out);
+  for (const XmSample& sample : instrument.samples) sink.Bytes(DeltaCoded(sample));
 }
 
 }  // namespace
@@ -242,8 +254,17 @@ XmModule XmModule::OneSample(XmSample sample, std::uint16_t rows) {
 std::vector<std::uint8_t> WriteXm(const XmModule& module) {
   std::vector<std::uint8_t> out;
   WriteModuleHeader(module, out);
-  for (const XmPattern& pattern : module.patterns) WritePattern(pattern, out);
-  for (const XmInstrument& instrument : module.instruments) WriteInstrument(instrument, out);
+  if (module.version < kFirstCurrentVersion) {
+    for (const XmInstrument& instrument : module.instruments) WriteInstrumentHeaders(instrument, out);
+    for (const XmPattern& pattern : module.patterns) WritePattern(pattern, module.version, out);
+    for (const XmInstrument& instrument : module.instruments) WriteInstrumentData(instrument, out);
+    return out;
+  }
+  for (const XmPattern& pattern : module.patterns) WritePattern(pattern, module.version, out);
+  for (const XmInstrument& instrument : module.instruments) {
+    WriteInstrumentHeaders(instrument, out);
+    WriteInstrumentData(instrument, out);
+  }
   return out;
 }
 

@@ -32,7 +32,8 @@ struct XmPattern {
   int channelCount = 1;
   std::vector<XmCell> cells;  // row by row, channel by channel: rowCount x channelCount
   XmEncoding encoding = XmEncoding::Packed;
-  std::uint32_t headerLength = 9;
+  std::uint32_t headerLength = 9;  // as declared; write 8 for version 1.02's shorter header
+  std::uint32_t headerPadding = 0;  // zero bytes written after the header's fields, before the cells
   std::uint8_t packingType = 0;
   std::optional<std::uint16_t> packedSizeOverride;
 
@@ -112,6 +113,8 @@ struct XmInstrument {
 struct XmModule {
   std::string name;
   std::string trackerName = "vorlane xmwriter";
+  // Versions 1.02 and 1.03 are written in their older layout: instrument and sample headers, then
+  // the patterns (1.02: the row count less one in one byte), then all sample data.
   std::uint16_t version = 0x0104;
   std::uint16_t restartPosition = 0;
   std::uint16_t channelCount = 1;

@@ -1,0 +1,2 @@
+// The pictures library reaching into the platform: must not compile.
+#include "platform/bitmap.h"
