@@ -44,7 +44,7 @@ void CheckName(const std::string& name) {
 
 void ReadNames(std::span<const std::uint8_t> bytes) {
     const Song empty{};
-    const ModuleFacts facts = ReadModuleFacts(bytes, empty, 8000);
+    const ModuleFacts facts = ReadModuleFacts(bytes, empty, 8000, PlayMode::Tracker);
     CheckName(facts.title);
     CheckName(facts.tracker);
 }

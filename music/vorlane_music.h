@@ -3,7 +3,7 @@
 // when refused), play it in an Engine, and render the next frames into your own buffer.
 //
 //   vorlane::LoadResult loaded = vorlane::LoadXm(bytes);
-//   vorlane::Engine engine(44100);
+//   vorlane::Engine engine(44100, vorlane::PlayMode::Tracker);  // as trackers play it; AsDefined by default
 //   engine.Start(*loaded.song);
 //   engine.Render(frames);  // interleaved 16-bit stereo, any length
 

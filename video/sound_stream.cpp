@@ -57,10 +57,10 @@ std::string SoundStream::Open(AVFormatContext* file, Container container, int ra
     if (container == Container::Mp4) codec->bit_rate = aacBitRate;
     if (std::string error = stream.Open(nullptr); !error.empty()) return error;
 
-    SwrContext* made = nullptr;
-    int result = swr_alloc_set_opts2(&made, &codec->ch_layout, codec->sample_fmt, codec->sample_rate, &stereo,
+    SwrContext* converter = nullptr;
+    int result = swr_alloc_set_opts2(&converter, &codec->ch_layout, codec->sample_fmt, codec->sample_rate, &stereo,
                                      AV_SAMPLE_FMT_S16, rate, 0, nullptr);
-    resampler.reset(made);
+    resampler.reset(converter);
     if (result >= 0) result = swr_init(resampler.get());
     if (result < 0) return "cannot convert the sound: " + ErrorText(result);
 
@@ -73,13 +73,14 @@ std::string SoundStream::Open(AVFormatContext* file, Container container, int ra
     frame->sample_rate = codec->sample_rate;
     frame->nb_samples = frameSize;
     av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout);
-    if (const int made = av_frame_get_buffer(frame.get(), 0); made < 0) {
-        return "cannot make a sound buffer: " + ErrorText(made);
+    if (result = av_frame_get_buffer(frame.get(), 0); result < 0) {
+        return "cannot make a sound buffer: " + ErrorText(result);
     }
     return {};
 }
 
 std::string SoundStream::Push(std::span<const std::int16_t> values) {
+    if (values.size() < 2) return {};  // no whole frame; and no input at all would mean the end
     if (std::string error = Convert(values.data(), static_cast<int>(values.size() / 2)); !error.empty()) {
         return error;
     }

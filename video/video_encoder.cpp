@@ -30,8 +30,8 @@ struct VideoEncoder::File {
     SoundStream sound;
 
     ~File() {
-        // The streams' encoders go first: their destructors run after this body, and they do not
-        // touch the muxer.
+        // The streams are members, so they go after this body: their encoders never use the
+        // muxer as they are freed.
         if (muxer != nullptr) {
             avio_closep(&muxer->pb);
             avformat_free_context(muxer);

@@ -23,6 +23,7 @@
 #include "shell/application.h"
 #include "shell/config.h"
 #include "shell/fixed_clock.h"
+#include "shell/fps_line.h"
 #include "shell/lockstep_audio.h"
 #include "shell/scene.h"
 #include "shell/scene_globals.h"
@@ -39,12 +40,20 @@ using Clock = std::chrono::steady_clock;
 
 const std::string outputPath = "/tmp/video_bench_" + std::to_string(getpid()) + ".mp4";
 
-// RenderFrame, timed.
-Clock::duration renderTime{};
+// Processor time of the calling thread, in seconds.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// RenderFrame, timed by the processor time it takes (wall time would count the waits of a busy
+// machine).
+double renderSeconds = 0;
 bool TimedRenderFrame() {
-    const Clock::time_point start = Clock::now();
+    const double start = ThreadSeconds();
     const bool result = RenderFrame();
-    renderTime += Clock::now() - start;
+    renderSeconds += ThreadSeconds() - start;
     return result;
 }
 
@@ -73,6 +82,7 @@ Recording RecordIntro(std::int64_t seconds) {
     const std::size_t framePixels = static_cast<std::size_t>(screenWidth) * screenHeight;
     recording.pixels.reserve(framePixels * static_cast<std::size_t>(recording.frames));
     FixedClock fixed;
+    frameCount = 0;  // the frames-per-second line counts from the start, as in a run of the program
     RunApplication({SetupScene, RenderFrame, ReleaseScene}, [&](SceneStep renderFrame) {
         VirtualClockLoop loop(fixed.clock, fixed.musicStartTick, renderFrame);
         const std::unique_ptr<SongAudio> audio =
@@ -115,7 +125,8 @@ void BM_ExportMp4(benchmark::State& state) {
     const std::int64_t seconds = state.range(0);
     for (auto _ : state) {
         platform::SetRunOptions(ExportOptions(seconds));
-        renderTime = {};
+        frameCount = 0;
+        renderSeconds = 0;
         const double startCpu = ProcessSeconds();
         const Clock::time_point start = Clock::now();
         const int exitCode = ExportVideo({SetupScene, TimedRenderFrame, ReleaseScene});
@@ -124,8 +135,8 @@ void BM_ExportMp4(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(wall).count());
         if (exitCode != 0) state.SkipWithError("the export failed");
         ReportFactor(state, seconds, wall, cpu);
-        // Of the processor time: RenderFrame runs on the main thread, the encoder on all.
-        state.counters["render_share_pct"] = 100.0 * std::chrono::duration<double>(renderTime).count() / cpu;
+        // Of the whole export's processor time (the encoder's threads included).
+        state.counters["render_share_pct"] = 100.0 * renderSeconds / cpu;
     }
     std::remove(outputPath.c_str());
 }

@@ -12,6 +12,12 @@
 namespace vorlane {
 namespace {
 
+// Vibrato and tremolo as defined (tracker mode's forms are pinned in tracker_mode_test).
+const Engine& AsDefined() {
+    static const Engine engine(test::kTestRate);
+    return engine;
+}
+
 TEST(SineMagnitude, MatchesTheVibratoTableOverAllPhases) {
     const std::int32_t half[32] = {0,   25,  49,  74,  97,  120, 142, 162, 181, 197, 212,
                                    225, 236, 244, 251, 254, 255, 254, 251, 244, 236, 225,
@@ -33,7 +39,7 @@ TEST(VibratoStep, OffsetIsSignedByPhaseAndRoundedToFourPeriodUnits) {
         channel.vibratoPosition = c.phase;
         channel.vibratoDepth = c.depth;
         channel.periodDelta = 999;
-        VibratoStep(channel);
+        VibratoStep(AsDefined(), channel);
         EXPECT_EQ(channel.periodDelta, c.delta) << "phase " << int{c.phase} << " depth " << int{c.depth};
         EXPECT_EQ(channel.vibratoPosition, c.phase);
         EXPECT_EQ(channel.flags, Channel::Pitch);
@@ -65,7 +71,7 @@ TEST(TremoloStep, KeepsTheAudibleVolumeInsideZeroTo64) {
         channel.tremoloPosition = c.phase;
         channel.tremoloDepth = c.depth;
         channel.volume = c.volume;
-        TremoloStep(channel);
+        TremoloStep(AsDefined(), channel);
         EXPECT_EQ(channel.volumeDelta, c.delta) << "phase " << int{c.phase} << " volume " << c.volume;
         EXPECT_EQ(channel.flags, Channel::Volume);
     }
@@ -75,7 +81,7 @@ TEST(TremoloStep, AdvancesThePhaseEveryTick) {
     Channel channel;
     channel.tremoloSpeed = 8;
     channel.tremoloPosition = 28;
-    TremoloStep(channel);
+    TremoloStep(AsDefined(), channel);
     EXPECT_EQ(channel.tremoloPosition, -28);
 }
 

@@ -121,6 +121,9 @@ inline const XmrenderMisuse xmrenderMisuses[] = {
          run.args.pop_back();
          return run;
      }},
+    {"unwritable_trace", "cannot write",
+     [](const fs::path& f) { return misuse::Options(f, {"--trace", (f / "absent" / "trace.tsv").string()}); }},
+    {"trace_without_file", "--trace needs a value", [](const fs::path& f) { return misuse::Options(f, {"--trace"}); }},
     {"unknown_option", "unknown option '--loud'", [](const fs::path& f) { return misuse::Options(f, {"--loud"}); }},
     {"missing_value", "--rate needs a value", [](const fs::path& f) { return misuse::Options(f, {"--rate"}); }},
     {"seconds_not_a_number", "--seconds needs a number",

@@ -93,11 +93,11 @@ protected:
 
 TEST_F(XmrenderTest, ConstantSampleSettlesAtTheGainsValueAfterTheRamp) {
     const fs::path in = WriteModule("constant.xm", WriteXm(ConstantModule(64)));
-    ASSERT_EQ(Run({in.string(), output.string(), "--seconds", "1"}), 0) << err.str();
+    ASSERT_EQ(Run({in.string(), output.string(), "--seconds", "1", "--as-defined"}), 0) << err.str();
     const Wav wav = ReadWav(output);
     EXPECT_EQ(wav.rate, 44000u);
     ASSERT_EQ(wav.Frames(), 44000u);
-    // Full volume at centre panning gives both sides a gain byte of 63; the sample value is
+    // As defined, full volume at centre panning gives both sides a gain byte of 63; the sample value is
     // 64 x 256. The gain ramps from silence over the first 127 frames.
     const float g = 1.0f / 255.0f;
     const float settled = 16384.0f * (63 * g);
@@ -114,8 +114,8 @@ TEST_F(XmrenderTest, ConstantSampleSettlesAtTheGainsValueAfterTheRamp) {
     }
 }
 
-// A tick handler that breaks the mixer on purpose: an infinite ramp step makes the first gain
-// change of voice 0 (a looped constant sample) infinite from the ramp's second frame on.
+// A tick handler that breaks the as-defined mixer on purpose: an infinite ramp step makes the first
+// gain change of voice 0 (a looped constant sample) infinite from the ramp's second frame on.
 std::unique_ptr<Sample> rampedSample;
 
 void BreakTheRamp(Engine& engine) {
@@ -141,7 +141,7 @@ TEST_F(XmrenderTest, RenderStopsBeforeWritingAMixThatIsNotFinite) {
     song.channelCount = 1;
     platform::WavWriter wav;
     ASSERT_TRUE(wav.Open(output.string(), 44000));
-    const RenderOutcome outcome = RenderSong(song, 44000, 44000, false, wav);
+    const RenderOutcome outcome = RenderSong(song, 44000, 44000, false, wav, PlayMode::AsDefined);
     EXPECT_TRUE(wav.Close());
     EXPECT_EQ(outcome.nonFiniteFrame, 1);
     EXPECT_EQ(outcome.frames, 0);
@@ -279,6 +279,41 @@ TEST_F(XmrenderTest, SecondsAndRateSetTheLength) {
     const Wav wav = ReadWav(output);
     EXPECT_EQ(wav.rate, 22050u);
     EXPECT_EQ(wav.Frames(), 11025u);
+}
+
+TEST_F(XmrenderTest, TraceHasALineForEveryTickOfEveryChannel) {
+    XmModule module = ConstantModule(64);
+    module.channelCount = 2;
+    module.patterns[0] = XmPattern(64, 2);
+    module.patterns[0].At(0, 0) = XmCell{49, 1, 0, 0, 0};
+    module.patterns[0].At(0, 1) = XmCell{49, 1, 0, 0, 0};
+    const fs::path in = WriteModule("two.xm", WriteXm(module));
+    const fs::path trace = folder / "trace.tsv";
+    // 0.1 s at 44,000 Hz: five ticks of 880 frames.
+    ASSERT_EQ(Run({in.string(), output.string(), "--seconds", "0.1", "--trace", trace.string()}), 0) << err.str();
+    std::ifstream file(trace);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 1u + 5 * 2);
+    EXPECT_EQ(lines[0].rfind("order\tpattern\trow\ttick\tchannel\tnote\tinstrument\t", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("0\t0\t0\t0\t0\t49\t1\t00\t00\t00\t4608\t8363\t", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[10].rfind("0\t0\t0\t4\t1\t49\t1\t", 0), 0u) << lines[10];
+}
+
+TEST_F(XmrenderTest, TrackerIsTheDefaultAndAsDefinedSelectsTheIntrosEngine) {
+    XmModule module = ConstantModule(64);
+    module.patterns[0].At(0, 0) = XmCell{49, 1, 0, 0x0E, 0xC1};  // note cut on tick 1: tracker mode only
+    const fs::path in = WriteModule("cut.xm", WriteXm(module));
+    ASSERT_EQ(Run({in.string(), output.string(), "--seconds", "0.1"}), 0) << err.str();
+    const Wav tracker = ReadWav(output);
+    ASSERT_EQ(Run({in.string(), output.string(), "--seconds", "0.1", "--as-defined"}), 0) << err.str();
+    const Wav asDefined = ReadWav(output);
+    ASSERT_EQ(tracker.Frames(), 4400u);
+    ASSERT_EQ(asDefined.Frames(), 4400u);
+    EXPECT_EQ(tracker.values[2 * 3000], 0);
+    EXPECT_NE(asDefined.values[2 * 3000], 0);
 }
 
 TEST_F(XmrenderTest, HelpDescribesTheCommand) {

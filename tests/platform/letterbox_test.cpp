@@ -15,6 +15,18 @@
 #include "platform/window.h"
 #include "tests/platform/xvfb_screen.h"
 
+// GCC says AddressSanitizer is on by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define VORLANE_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLANE_LEAK_CHECK 1
+#endif
+#endif
+#if defined(VORLANE_LEAK_CHECK)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace vorlane::platform {
 namespace {
 
@@ -61,6 +73,15 @@ bool Matches(std::uint32_t shown, std::uint32_t expected) {
     return true;
 }
 
+// SDL's X11 video, once given up, leaves blocks of X11's and D-Bus's behind with nothing pointing
+// at them (it unloads X11's libraries with it); they are not ours, so the leak check looks away while
+// the window exists. The SDL2 window's own objects are leak-checked on SDL's dummy driver.
+class X11LeaksIgnored {
+#if defined(VORLANE_LEAK_CHECK)
+    __lsan::ScopedDisabler disabler;
+#endif
+};
+
 class Sdl2OnXvfbTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -90,6 +111,7 @@ protected:
     // Shows the frame in a window made with settings, and checks that the screen holds it at
     // (left, top), each source pixel a factor x factor square, with black all around.
     void ExpectShownAt(const WindowSettings& settings, int left, int top, int factor) {
+        [[maybe_unused]] const X11LeaksIgnored whileTheWindowExists;
         std::unique_ptr<Window> window = CreateSdl2Window(settings);
         ASSERT_NE(window, nullptr) << PlatformError();
         std::unique_ptr<Presenter> presenter = window->CreatePresenter();

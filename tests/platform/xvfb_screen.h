@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,8 @@ public:
         const std::string log = (folder / "xvfb.log").string();
         pid = fork();
         if (pid == 0) {
+            // The server goes with the test, however the test ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(ready[0]);
             const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (logFd >= 0) {

@@ -45,11 +45,19 @@ PlayerRun Play(std::vector<std::string_view> args) {
     return run;
 }
 
+// The fixture with an instrument that holds no sample.
+std::vector<std::uint8_t> SilentModule() {
+    XmModule module = test::FixtureXm();
+    module.instruments[0].samples.clear();
+    return WriteXm(module);
+}
+
 class PlayRun : public testing::Test {
 protected:
     test::FixtureFile first{"first.xm", test::FixtureModule({.title = "First Song"})};
     test::FixtureFile second{"second.xm", test::FixtureModule({.title = "Second Song", .orders = 3})};
     test::FixtureFile notXm{"not-xm.xm", std::vector<std::uint8_t>(400, 'x')};
+    test::FixtureFile silent{"silent.xm", SilentModule()};
     std::string missing = first.path + ".missing";
 };
 
@@ -64,7 +72,7 @@ TEST_F(PlayRun, PlaysEachFileOnceWithOneLineEach) {
 }
 
 TEST_F(PlayRun, AFileThatCannotBePlayedGetsItsLineAndTheOthersPlay) {
-    const PlayerRun run = Play({"--headless", first.path, missing, notXm.path, second.path});
+    const PlayerRun run = Play({"--headless", first.path, missing, notXm.path, silent.path, second.path});
     EXPECT_EQ(run.status, 1);
     ASSERT_EQ(run.out.size(), 2u);
     EXPECT_EQ(run.out[0].rfind(first.path + ": ", 0), 0u);
@@ -72,6 +80,7 @@ TEST_F(PlayRun, AFileThatCannotBePlayedGetsItsLineAndTheOthersPlay) {
     EXPECT_EQ(run.err, (std::vector<std::string>{
                            "vorlane-play: " + missing + ": no such file",
                            "vorlane-play: " + notXm.path + ": " + LoadErrorText(LoadError::NotXm),
+                           "vorlane-play: " + silent.path + ": nothing to play: no instrument holds sample data",
                        }));
 }
 

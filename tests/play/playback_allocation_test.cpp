@@ -99,7 +99,7 @@ TEST(PlaybackAllocation, FillAllocatesNothingInRealModules) {
     for (const std::filesystem::path& path : modules) {
         std::ifstream in(path, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        const std::unique_ptr<Song> song = LoadXm(bytes).song;
+        const std::unique_ptr<Song> song = LoadXm(bytes, LoadOptions{.trackerLayouts = true}).song;
         ASSERT_NE(song, nullptr) << path;
         const std::vector<std::int64_t> starts = OrderStartFrames(*song, test::fixtureRate, PlayMode::Tracker, 0);
         Playback playback(test::fixtureRate, PlayMode::Tracker, nullptr);

@@ -26,7 +26,7 @@ XmModule Module(int orders) {
 ModuleFacts Facts(const XmModule& module) {
     const std::vector<std::uint8_t> bytes = WriteXm(module);
     const std::unique_ptr<Song> song = LoadXm(bytes).song;
-    return ReadModuleFacts(bytes, *song, 44100);
+    return ReadModuleFacts(bytes, *song, 44100, PlayMode::Tracker);
 }
 
 TEST(ModuleFacts, CountsAndDurationOfTheSong) {

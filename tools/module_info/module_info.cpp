@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "music/engine.h"
-
 namespace vorlane {
 namespace {
 
@@ -25,7 +23,7 @@ std::string NameAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
 
 }  // namespace
 
-ModuleFacts ReadModuleFacts(std::span<const std::uint8_t> bytes, const Song& song, std::int32_t rate) {
+ModuleFacts ReadModuleFacts(std::span<const std::uint8_t> bytes, const Song& song, std::int32_t rate, PlayMode mode) {
     ModuleFacts facts;
     facts.title = NameAt(bytes, titleOffset);
     facts.tracker = NameAt(bytes, trackerOffset);
@@ -34,8 +32,20 @@ ModuleFacts ReadModuleFacts(std::span<const std::uint8_t> bytes, const Song& son
     facts.instruments = song.instrumentCount;
     facts.orders = song.songLength;
     facts.rate = rate;
-    facts.durationFrames = FramesToSongEnd(song, rate, longestMeasuredSeconds * rate);
+    facts.durationFrames = FramesToSongEnd(song, rate, longestMeasuredSeconds * rate, mode);
     return facts;
+}
+
+bool HasSampleData(const Song& song) {
+    for (int i = 0; i < song.instrumentCount; ++i) {
+        const Instrument& instrument = song.instruments[i];
+        for (int slot = 0; slot < instrument.sampleCount; ++slot) {
+            if (instrument.samples[slot]->length > 0) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 std::string FormatDuration(std::int64_t frames, std::int32_t rate) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "music/engine.h"
 #include "music/song.h"
 
 namespace vorlane {
@@ -26,8 +27,11 @@ struct ModuleFacts {
 };
 
 // The facts of song, loaded from bytes (an XM file: the title lies at bytes 17..36, the tracker's
-// name at 38..57), with its duration at rate.
-ModuleFacts ReadModuleFacts(std::span<const std::uint8_t> bytes, const Song& song, std::int32_t rate);
+// name at 38..57), with its duration at rate played in mode.
+ModuleFacts ReadModuleFacts(std::span<const std::uint8_t> bytes, const Song& song, std::int32_t rate, PlayMode mode);
+
+// Whether any sample of the song holds sound: a song without plays silence.
+bool HasSampleData(const Song& song);
 
 // frames at rate as m:ss, or h:mm:ss from an hour on; whole seconds, rounded down.
 std::string FormatDuration(std::int64_t frames, std::int32_t rate);

@@ -43,13 +43,19 @@ ModuleFileLoad LoadModuleFile(const std::string& path, std::int32_t rate, PlayMo
     if (in.bad()) {
         return Refuse(path, "cannot read");
     }
-    LoadResult loaded = LoadXm(bytes);
+    LoadResult loaded = LoadXm(bytes, LoadOptions{.trackerLayouts = mode == PlayMode::Tracker});
     if (loaded.song == nullptr) {
         return Refuse(path, LoadErrorText(loaded.error));
     }
+    if (!HasSampleData(*loaded.song)) {
+        return Refuse(path, "nothing to play: no instrument holds sample data");
+    }
     auto module = std::make_unique<LoadedModule>();
-    module->facts = ReadModuleFacts(bytes, *loaded.song, rate);
+    module->facts = ReadModuleFacts(bytes, *loaded.song, rate, mode);
     module->orderStarts = OrderStartFrames(*loaded.song, rate, mode, longestMeasuredSeconds * rate);
+    const std::string& missing = loaded.song->missingData;
+    const std::string& leftOut = loaded.song->leftOut;
+    module->notes = missing + (missing.empty() || leftOut.empty() ? "" : "; ") + leftOut;
     module->song = std::move(loaded.song);
     return {std::move(module), {}};
 }

@@ -16,6 +16,7 @@ struct LoadedModule {
     std::unique_ptr<Song> song;
     ModuleFacts facts;
     std::vector<std::int64_t> orderStarts;  // OrderStartFrames of the song
+    std::string notes;  // what the file lacked and what the song left out, in one line; empty if nothing
 };
 
 struct ModuleFileLoad {
@@ -23,8 +24,9 @@ struct ModuleFileLoad {
     std::string error;                     // then the one line that says why
 };
 
-// Reads path and loads it for playing at rate in mode. A file that ends early loads; its song says
-// what it lacked (Song::missingData).
+// Reads path and loads it for playing at rate in mode, read as mode reads it. A file that ends early
+// or holds more than the song keeps loads, with notes; one whose instruments hold no sample data is
+// refused, having nothing to play.
 ModuleFileLoad LoadModuleFile(const std::string& path, std::int32_t rate, PlayMode mode);
 
 }  // namespace vorlane

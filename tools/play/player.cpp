@@ -93,8 +93,8 @@ public:
                 index += step;
                 continue;
             }
-            if (!load.module->song->missingData.empty()) {
-                Report(path + ": " + load.module->song->missingData);
+            if (!load.module->notes.empty()) {
+                Report(path + ": " + load.module->notes);
             }
             if (terminal == nullptr && !options.quiet) {
                 console.out << FileLine(path, load.module->facts) << std::endl;

@@ -155,19 +155,6 @@ std::optional<Failure> ReadInput(const std::string& path, std::vector<std::uint8
     return std::nullopt;
 }
 
-// Whether any sample of the song holds sound.
-bool HasSampleData(const Song& song) {
-    for (int i = 0; i < song.instrumentCount; ++i) {
-        const Instrument& instrument = song.instruments[i];
-        for (int slot = 0; slot < instrument.sampleCount; ++slot) {
-            if (instrument.samples[slot]->length > 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 // The song in bytes, read as mode reads it, or why it cannot play: the loader refused it, or it
 // holds no sample data. A file that ends early, or holds more than the song keeps, still plays;
 // what it lacked and what was left out is said on err in one line.
@@ -268,7 +255,7 @@ std::optional<Failure> Run(std::span<const std::string_view> args, std::ostream&
         return failure;
     }
     if (request.info) {
-        WriteModuleFacts(out, ReadModuleFacts(bytes, *song, request.rate));
+        WriteModuleFacts(out, ReadModuleFacts(bytes, *song, request.rate, request.mode));
         return std::nullopt;
     }
     return Render(request, *song, out);
