@@ -25,8 +25,8 @@ std::uint32_t Le(std::span<const std::uint8_t> file, std::size_t at, int bytes) 
 }
 
 bool IsPng(std::span<const std::uint8_t> file) {
-    return file.size() >= std::size(pngSignature) && std::equal(std::begin(pngSignature), std::end(pngSignature),
-                                                                file.begin());
+    return file.size() >= std::size(pngSignature) &&
+           std::equal(std::begin(pngSignature), std::end(pngSignature), file.begin());
 }
 
 std::string SizeText(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }

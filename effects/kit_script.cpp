@@ -96,8 +96,8 @@ private:
         }
         if (point->value < firstGlyph || point->value > lastGlyph) {
             const bool control = point->value < firstGlyph || (point->value >= 0x80 && point->value < 0xA0);
-            Refuse(CodeName(point->value) + (control ? " (a control character)"
-                                                     : " '" + std::string(text.substr(at, point->length)) + "'") +
+            Refuse(CodeName(point->value) +
+                   (control ? " (a control character)" : " '" + std::string(text.substr(at, point->length)) + "'") +
                    " is not in the font, which has the characters 32 to 127 (space to ~ and DEL)");
             return;
         }
@@ -190,8 +190,7 @@ std::optional<std::string> WriteScriptText(std::span<const std::uint8_t> bytes, 
 }
 
 std::string DescribeScriptProblem(const ScriptProblem& problem) {
-    return "line " + std::to_string(problem.line) + ", column " + std::to_string(problem.column) + ": " +
-           problem.what;
+    return "line " + std::to_string(problem.line) + ", column " + std::to_string(problem.column) + ": " + problem.what;
 }
 
 }  // namespace vorlane

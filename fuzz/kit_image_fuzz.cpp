@@ -62,10 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::span<const std::uint8_t> file(data + 1, size - 1);
     switch (data[0] % 4) {
-        case 0: CheckTexture(file); break;
-        case 1: CheckPicture(MakeKitLogo(file), logoBandWidth, logoBandHeight); break;
-        case 2: CheckPicture(MakeKitFont(file), fontSheetWidth, fontSheetHeight); break;
-        default: CheckPicture(MakeKitIcon(file), maxIconSide, maxIconSide); break;
+        case 0:
+            CheckTexture(file);
+            break;
+        case 1:
+            CheckPicture(MakeKitLogo(file), logoBandWidth, logoBandHeight);
+            break;
+        case 2:
+            CheckPicture(MakeKitFont(file), fontSheetWidth, fontSheetHeight);
+            break;
+        default:
+            CheckPicture(MakeKitIcon(file), maxIconSide, maxIconSide);
+            break;
     }
     return 0;
 }

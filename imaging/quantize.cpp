@@ -21,8 +21,7 @@ struct Box {
 };
 
 std::uint32_t Key(const Rgb& colour) {
-    return static_cast<std::uint32_t>(colour.red) << 16 | static_cast<std::uint32_t>(colour.green) << 8 |
-           colour.blue;
+    return static_cast<std::uint32_t>(colour.red) << 16 | static_cast<std::uint32_t>(colour.green) << 8 | colour.blue;
 }
 
 bool IsBlack(const Rgb& colour) { return colour.red == 0 && colour.green == 0 && colour.blue == 0; }
@@ -105,8 +104,8 @@ public:
                 bestDistance = distance;
             }
         };
-        const auto start = std::partition_point(byRed.begin(), byRed.end(),
-                                                [&](int k) { return palette[k].red < colour.red; });
+        const auto start =
+            std::partition_point(byRed.begin(), byRed.end(), [&](int k) { return palette[k].red < colour.red; });
         const auto farInRed = [&](int k) {
             const int dr = palette[k].red - colour.red;
             return 3 * dr * dr > bestDistance;
@@ -134,9 +133,9 @@ std::vector<Weighted> CountColours(std::span<const Rgb> pixels, bool withBlack) 
         const std::uint32_t key = keys[at];
         const auto end = std::upper_bound(keys.begin() + static_cast<std::ptrdiff_t>(at), keys.end(), key);
         const auto count = static_cast<std::size_t>(end - keys.begin()) - at;
-        histogram.push_back({{static_cast<int>(key >> 16), static_cast<int>(key >> 8 & 0xFF),
-                              static_cast<int>(key & 0xFF)},
-                             static_cast<std::int64_t>(count)});
+        histogram.push_back(
+            {{static_cast<int>(key >> 16), static_cast<int>(key >> 8 & 0xFF), static_cast<int>(key & 0xFF)},
+             static_cast<std::int64_t>(count)});
         at += count;
     }
     return histogram;

@@ -11,8 +11,8 @@
 namespace vorlane::imaging {
 
 struct IndexedImage {
-    std::vector<Rgb> palette;           // at most maxColours entries
-    std::vector<std::uint8_t> pixels;   // one index per input pixel
+    std::vector<Rgb> palette;          // at most maxColours entries
+    std::vector<std::uint8_t> pixels;  // one index per input pixel
 };
 
 // Median cut over the non-black colours, then nearest entry per pixel; entry 0 is black and pure

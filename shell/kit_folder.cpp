@@ -100,8 +100,8 @@ std::optional<fs::path> FileOf(const fs::path& folder, const KitPlace& place, st
         std::error_code ignored;
         if (!fs::exists(fs::symlink_status(candidate, ignored))) continue;
         if (found) {
-            error = Line(folder, "both " + found->filename().string() + " and " + candidate.filename().string() +
-                                     "; keep one");
+            error = Line(folder,
+                         "both " + found->filename().string() + " and " + candidate.filename().string() + "; keep one");
             return std::nullopt;
         }
         found = candidate;

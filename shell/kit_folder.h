@@ -20,8 +20,8 @@ struct KitLoad {
     };
 
     Outcome outcome = Outcome::Loaded;
-    std::string error;               // Refused or NoFolder: the one line naming the file and the fault
-    std::vector<std::string> notes;  // Loaded: a line for each file converted or taken with a flaw
+    std::string error;                // Refused or NoFolder: the one line naming the file and the fault
+    std::vector<std::string> notes;   // Loaded: a line for each file converted or taken with a flaw
     std::vector<Resource> resources;  // Loaded: what the folder's files replace (where they differ)
 };
 

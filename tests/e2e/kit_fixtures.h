@@ -58,7 +58,7 @@ inline Bytes SquareTune() {
     XmPattern& pattern = module.patterns[0];
     pattern.At(0, 0) = XmCell{49, 1, 0, 0, 0};
     pattern.At(8, 0) = XmCell{56, 1, 0x30, 0x01, 0x04};  // quieter, sliding up
-    pattern.At(16, 0) = XmCell{44, 1, 0, 0x0A, 0x02};     // volume slide down
+    pattern.At(16, 0) = XmCell{44, 1, 0, 0x0A, 0x02};    // volume slide down
     pattern.At(24, 0) = XmCell{kXmKeyOff, 0, 0, 0, 0};
     return WriteXm(module);
 }

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/manual_clock.h"
 #include "platform/frame_recorder.h"
+#include "platform/manual_clock.h"
 #include "platform/messages.h"
 #include "platform/png_file.h"
 #include "platform/resources.h"

@@ -48,8 +48,8 @@ Bytes Cut(Bytes bytes, std::size_t keep) {
 }
 
 Bytes PlainBmp(int width, int height, imaging::Rgb colour) {
-    return imaging::EncodeRgbBmp(width, height, std::vector<imaging::Rgb>(static_cast<std::size_t>(width) * height,
-                                                                          colour));
+    return imaging::EncodeRgbBmp(width, height,
+                                 std::vector<imaging::Rgb>(static_cast<std::size_t>(width) * height, colour));
 }
 
 // A 16-bit (5-5-5) BMP whose colour changes across it.
@@ -83,8 +83,8 @@ protected:
         fs::remove_all(frames);
         fs::remove(sound);
         if (HasFailure() && fs::exists(screenshot)) {
-            const auto kept = fs::absolute(
-                std::string("kit_run_") + testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+            const auto kept = fs::absolute(std::string("kit_run_") +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
             fs::copy_file(screenshot, kept, fs::copy_options::overwrite_existing);
             std::printf("screenshot kept as %s\n", kept.c_str());
         }
@@ -151,12 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadKitTest,
     testing::Values(
         BadKit{"LogoTooLarge",
-               [](const fs::path& kit) { Save(kit / "logo-top.bmp", PlainBmp(700, 90, {50, 60, 70})); }, 1,
-               "/logo-top.bmp: 700x90 is larger than 640x80"},
+               [](const fs::path& kit) {
+                   Save(kit / "logo-top.bmp", PlainBmp(700, 90, {50, 60, 70}));
+               },
+               1, "/logo-top.bmp: 700x90 is larger than 640x80"},
         // 30 x 30 at 24 bits: rows of 92 bytes after 54 bytes of headers, 2,814 bytes in all.
         BadKit{"TruncatedBmp",
-               [](const fs::path& kit) { Save(kit / "texture.bmp", Cut(PlainBmp(30, 30, {1, 2, 3}), 1000)); }, 1,
-               "/texture.bmp: cut short: 1000 bytes, its pixels need 2814"},
+               [](const fs::path& kit) {
+                   Save(kit / "texture.bmp", Cut(PlainBmp(30, 30, {1, 2, 3}), 1000));
+               },
+               1, "/texture.bmp: cut short: 1000 bytes, its pixels need 2814"},
         BadKit{"CorruptPng",
                [](const fs::path& kit) {
                    const Bytes png = PngOf(40, 40, [](int, int) { return imaging::Rgb{0, 0, 0}; });
@@ -164,8 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                },
                1, "/logo-bottom.png: a damaged PNG: ", true},
         BadKit{"FontSheetOfAnotherSize",
-               [](const fs::path& kit) { Save(kit / "font.bmp", PlainBmp(200, 80, {9, 9, 9})); }, 1,
-               "/font.bmp: 200x80 is not the font sheet's size 193x73 (16 x 6 cells of 11x11 with 1-pixel gutters)"},
+               [](const fs::path& kit) {
+                   Save(kit / "font.bmp", PlainBmp(200, 80, {9, 9, 9}));
+               },
+               1, "/font.bmp: 200x80 is not the font sheet's size 193x73 (16 x 6 cells of 11x11 with 1-pixel gutters)"},
         BadKit{"ScriptUnknownCode", [](const fs::path& kit) { Save(kit / "script.txt", "HELLO\nA {wait 2}"); }, 1,
                "/script.txt: line 2, column 3: unknown code {wait 2} (the codes are {pause N}, {page} and {{ for a "
                "brace)"},
@@ -231,7 +237,7 @@ TEST_F(KitRunTest, PngTextureIsConvertedAndDrawn) {
     // Outside the panel the warp shows texels only: every pixel is one of the two colours as the
     // 16-bit screen shows them, and both are there.
     const std::uint32_t shownOrange = intro_screen::ShownColour(0xF800 | 32 << 5);  // 248 -> 31, 128 -> 32
-    const std::uint32_t shownTeal = intro_screen::ShownColour(40 << 5 | 19);       // 160 -> 40, 152 -> 19
+    const std::uint32_t shownTeal = intro_screen::ShownColour(40 << 5 | 19);        // 160 -> 40, 152 -> 19
     std::set<std::uint32_t> seen;
     for (int y = 80; y < 400; ++y) {
         for (int x = 320; x < 640; ++x) seen.insert(shot->At(x, y));
@@ -293,8 +299,8 @@ TEST_F(KitRunTest, UntouchedKitOnTheFixedClockShowsAndPlaysExactlyTheBuiltInFile
     const std::string builtInSound = stem + "_built_in.wav";
     const std::string common = "--headless --fixed-clock --frames 60 ";
     const Outcome builtIn = Run(common + "--screenshot " + builtInShot + " --record-audio " + builtInSound);
-    const Outcome withKit = Run(common + "--kit " + kit.string() + " --screenshot " + screenshot +
-                                " --record-audio " + sound);
+    const Outcome withKit =
+        Run(common + "--kit " + kit.string() + " --screenshot " + screenshot + " --record-audio " + sound);
     ASSERT_EQ(builtIn.exitCode, 0) << builtIn.errors;
     ASSERT_EQ(withKit.exitCode, 0) << withKit.errors;
     EXPECT_EQ(withKit.errors, "");

@@ -31,8 +31,9 @@ Bytes TwoHalvesPng(int width, int height, imaging::Rgb left, imaging::Rgb right)
 }
 
 Bytes GreyRgbBmp(int width, int height, std::uint8_t level) {
-    return imaging::EncodeRgbBmp(width, height, std::vector<imaging::Rgb>(static_cast<std::size_t>(width) * height,
-                                                                          imaging::Rgb{level, level, level}));
+    return imaging::EncodeRgbBmp(
+        width, height,
+        std::vector<imaging::Rgb>(static_cast<std::size_t>(width) * height, imaging::Rgb{level, level, level}));
 }
 
 // A 16-bit BMP (5-5-5) of one colour.
@@ -174,8 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "200x80 is not the font sheet's size 193x73 (16 x 6 cells of 11x11 with 1-pixel gutters)"},
         RefusedCase{"IconTooLarge", MakeKitIcon, GreyRgbBmp(257, 2, 50), "257x2 is larger than 256x256"},
         RefusedCase{"TruncatedBmp", MakeKitTexture, Cut(GreyRgbBmp(30, 30, 9), 500), "cut short: 500 bytes"},
-        RefusedCase{"CorruptPng", MakeKitLogo, Cut(TwoHalvesPng(30, 30, {1, 1, 1}, {2, 2, 2}), 200),
-                    "a damaged PNG: "},
+        RefusedCase{"CorruptPng", MakeKitLogo, Cut(TwoHalvesPng(30, 30, {1, 1, 1}, {2, 2, 2}), 200), "a damaged PNG: "},
         RefusedCase{"NeitherBmpNorPng", MakeKitTexture, Bytes{'G', 'I', 'F', '8', '9', 'a'},
                     "neither a BMP nor a PNG file"},
         RefusedCase{"Empty", MakeKitFont, Bytes{}, "neither a BMP nor a PNG file"}),

@@ -28,24 +28,23 @@ TEST_P(ScriptTextTest, TranslatesToThePagersBytes) {
     EXPECT_EQ(translated.bytes, GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScriptTextTest,
-    testing::Values(
-        // The pager's own worked example: H, I, hold 200 frames, clear, K.
-        GoodCase{"PauseAndPage", "HI{pause 2}{page}K", {'H', 'I', 13, '2', 8, 'K'}},
-        GoodCase{"LineBreaks", "A\nB\r\n\nC", {'A', 10, 'B', 10, 10, 'C'}},
-        GoodCase{"Braces", "{{x} }}", BytesOf("{x} }}")},
-        GoodCase{"EveryPause", "{pause 0}{pause 9}", {13, '0', 13, '9'}},
-        GoodCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBFOK", BytesOf("OK")},
-        GoodCase{"Empty", "", {}},
-        GoodCase{"FullPageThenAnother", std::string(2000, 'X') + "{page}" + std::string(2000, 'Y'),
-                 [] {
-                     Bytes bytes(2000, 'X');
-                     bytes.push_back(8);
-                     bytes.insert(bytes.end(), 2000, 'Y');
-                     return bytes;
-                 }()}),
-    [](const testing::TestParamInfo<GoodCase>& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptTextTest,
+                         testing::Values(
+                             // The pager's own worked example: H, I, hold 200 frames, clear, K.
+                             GoodCase{"PauseAndPage", "HI{pause 2}{page}K", {'H', 'I', 13, '2', 8, 'K'}},
+                             GoodCase{"LineBreaks", "A\nB\r\n\nC", {'A', 10, 'B', 10, 10, 'C'}},
+                             GoodCase{"Braces", "{{x} }}", BytesOf("{x} }}")},
+                             GoodCase{"EveryPause", "{pause 0}{pause 9}", {13, '0', 13, '9'}},
+                             GoodCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBFOK", BytesOf("OK")},
+                             GoodCase{"Empty", "", {}},
+                             GoodCase{"FullPageThenAnother", std::string(2000, 'X') + "{page}" + std::string(2000, 'Y'),
+                                      [] {
+                                          Bytes bytes(2000, 'X');
+                                          bytes.push_back(8);
+                                          bytes.insert(bytes.end(), 2000, 'Y');
+                                          return bytes;
+                                      }()}),
+                         [](const testing::TestParamInfo<GoodCase>& info) { return info.param.label; });
 
 struct BadCase {
     const char* label;

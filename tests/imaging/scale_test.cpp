@@ -20,7 +20,7 @@ std::vector<Rgb> FromReds(const std::vector<int>& reds) {
 }
 
 TEST(ScaleByArea, HalvingAveragesEachTwoByTwoBlock) {
-    const std::vector<Rgb> pixels = FromReds({0, 10, 100, 100,  //
+    const std::vector<Rgb> pixels = FromReds({0, 10, 100, 100,   //
                                               20, 30, 100, 104,  //
                                               1, 1, 255, 255,    //
                                               1, 2, 255, 254});

@@ -46,8 +46,8 @@ TEST_F(KitVideoTest, VideoOfAKitIsItsIntroFrameForFrameAndItsModuleSampleForSamp
     Save(kit / "music.xm", tune);
 
     const std::string path = folder + "/kit.mkv";
-    const ProgramOutcome outcome = RunProgram("--video " + path + " --seconds 2 --kit " + kit.string(),
-                                              folder + "/errors.txt");
+    const ProgramOutcome outcome =
+        RunProgram("--video " + path + " --seconds 2 --kit " + kit.string(), folder + "/errors.txt");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
     EXPECT_EQ(outcome.errors, "");
     std::string error;
